@@ -2,6 +2,7 @@
 
 #include "PluginAPI/StatusCodes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace RefHost {
@@ -21,18 +22,12 @@ HRESULT ParseStatus(const std::string& text) {
     throw std::invalid_argument("not a status or class name: \"" + text + "\"");
 }
 
-} // namespace
-
-TFault ParseFault(const std::string& text) {
-    const auto first = text.find(':');
-    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second == std::string::npos)
-        throw std::invalid_argument("a fault reads OPERATION:N:STATUS[:DESCRIPTION], not \"" +
-                                    text + "\"");
-    const auto third = text.find(':', second + 1);
+// The operation and call number of "OPERATION:N".
+TFault ParseTarget(const std::string& text) {
+    const auto colon = text.find(':');
     TFault fault;
-    fault.Operation = text.substr(0, first);
-    const std::string call = text.substr(first + 1, second - first - 1);
+    fault.Operation = text.substr(0, colon);
+    const std::string call = text.substr(colon + 1);
     try {
         std::size_t used = 0;
         fault.Call = std::stoi(call, &used);
@@ -42,9 +37,30 @@ TFault ParseFault(const std::string& text) {
         throw std::invalid_argument("the call number of a fault counts from 1, not \"" + call +
                                     "\"");
     }
+    return fault;
+}
+
+} // namespace
+
+TFault ParseFault(const std::string& text) {
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        throw std::invalid_argument("a fault reads OPERATION:N:STATUS[:DESCRIPTION], not \"" +
+                                    text + "\"");
+    const auto third = text.find(':', second + 1);
+    TFault fault = ParseTarget(text.substr(0, second));
     fault.Status = ParseStatus(text.substr(second + 1, third - second - 1));
     if (third != std::string::npos)
         fault.Description = text.substr(third + 1);
+    return fault;
+}
+
+TFault ParseKill(const std::string& text) {
+    if (std::count(text.begin(), text.end(), ':') != 1)
+        throw std::invalid_argument("a kill reads OPERATION:N, not \"" + text + "\"");
+    TFault fault = ParseTarget(text);
+    fault.Action = TFaultAction::Kill;
     return fault;
 }
 

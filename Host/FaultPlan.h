@@ -1,9 +1,12 @@
-// FaultPlan: the test bench's scheduled failures of host operations.
+// FaultPlan: the test bench's scheduled faults in host operations.
 //
-// A fault names one host operation ("IHostServer.ExecuteSQL"), which of its calls fails (the
-// Nth, counted from 1 over the host's life) and the status and error information it then
-// returns. A fault fires once. Text form, as on the command line:
-//   OPERATION:N:STATUS[:DESCRIPTION]
+// A fault names one host operation ("IHostServer.ExecuteSQL"), which of its calls it strikes
+// (the Nth, counted from 1 over the host's life) and what happens there: the call fails with a
+// status and error information, or the process kills itself with SIGKILL as the call begins,
+// with no cleanup, exactly like a kill from outside. A fault fires once. Text forms, as on the
+// command line:
+//   --fail OPERATION:N:STATUS[:DESCRIPTION]   (ParseFault)
+//   --kill OPERATION:N                        (ParseKill)
 // STATUS is a number (0x80004005, -2147467259) or an exception class name, which stands for its
 // class-name code (EDatabaseError, EConvertError, ...). Invalid text throws
 // std::invalid_argument with a readable message. One thread at a time.
@@ -19,14 +22,18 @@
 
 namespace RefHost {
 
+enum class TFaultAction { Fail, Kill };
+
 struct TFault {
     std::string Operation;
     int Call = 1;
-    HRESULT Status = 0;
+    HRESULT Status = 0; // of a failure
     std::string Description;
+    TFaultAction Action = TFaultAction::Fail;
 };
 
 TFault ParseFault(const std::string& text);
+TFault ParseKill(const std::string& text);
 
 class TFaultPlan {
 public:

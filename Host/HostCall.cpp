@@ -6,6 +6,8 @@
 #include "Platform/ErrorInfo.h"
 #include "PluginAPI/StatusCodes.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <new>
 
 namespace RefHost {
@@ -25,6 +27,11 @@ HRESULT THostCalls::Fail(HRESULT status, std::string_view description) {
     }
     create->Release();
     return status;
+}
+
+void THostCalls::Kill() noexcept {
+    std::raise(SIGKILL);
+    std::abort(); // not reached: SIGKILL can be neither caught nor ignored
 }
 
 HRESULT THostCalls::Failed() noexcept {

@@ -1,9 +1,10 @@
 // HostCall: the boundary wrapper around the body of every host operation.
 //
-// THostCalls::Run(operation, body) first asks the fault plan whether this call is scheduled to
-// fail; if so it returns that status with its error information without running the body.
-// Otherwise it runs the body and returns S_OK, or turns what the body throws into a failing
-// status with error information set through the platform (CreateErrorInfo, SetErrorInfo):
+// THostCalls::Run(operation, body) first asks the fault plan whether a fault is scheduled for
+// this call: a failure returns its status with its error information without running the body;
+// a kill ends the process there with SIGKILL (POSIX only, as is the host). Otherwise it runs
+// the body and returns S_OK, or turns what the body throws into a failing status with error
+// information set through the platform (CreateErrorInfo, SetErrorInfo):
 //   EHostError            -> the class-name code of its class, its message as description;
 //   std::bad_alloc        -> E_OUTOFMEMORY;
 //   any other exception   -> E_FAIL (with its message when it has one).
@@ -29,8 +30,11 @@ public:
         try {
             FEvents.Called(operation);
             const TReturnNotice notice{FEvents, operation};
-            if (auto fault = FFaults.NextCall(operation))
+            if (auto fault = FFaults.NextCall(operation)) {
+                if (fault->Action == TFaultAction::Kill)
+                    Kill();
                 return Fail(fault->Status, fault->Description);
+            }
             body();
             return S_OK;
         } catch (...) {
@@ -50,6 +54,8 @@ private:
         ~TReturnNotice() { Events.Returned(Operation); }
     };
 
+    // Ends the process at once, as SIGKILL from outside would: no handler, no cleanup.
+    [[noreturn]] static void Kill() noexcept;
     // Translates the exception in flight.
     static HRESULT Failed() noexcept;
 

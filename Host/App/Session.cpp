@@ -25,8 +25,8 @@ std::string Folder(const std::string& path) {
 } // namespace
 
 std::set<std::string> TSession::ValuedOptions() {
-    return {"db",       "log",     "log-name", "operator",     "app-dir", "download-dir",
-            "settings", "journal", "plugin",   "core-version", "omit",    "fail"};
+    return {"db",      "log",    "log-name",     "operator", "app-dir", "download-dir", "settings",
+            "journal", "plugin", "core-version", "omit",     "fail",    "kill"};
 }
 
 TSession::TSession(const TOptions& options, const std::string& programDir, TSessionEvents& events,
@@ -63,6 +63,8 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     }
     for (const auto& fault : options.Values("fail"))
         setup.Faults.Add(ParseFault(fault));
+    for (const auto& kill : options.Values("kill"))
+        setup.Faults.Add(ParseKill(kill));
 
     FLogbook = std::make_unique<TLogbook>(options.Required("db"));
     FWindow = std::make_unique<THostWindow>(

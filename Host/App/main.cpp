@@ -37,6 +37,8 @@ test bench options of verify and gui:
   --fail OP:N:STATUS[:DESCRIPTION]
                           make the Nth call of host operation OP (e.g. IHostServer.ExecuteSQL)
                           fail with STATUS (a number or an exception class name)
+  --kill OP:N             end the process with SIGKILL as the Nth call of host operation OP
+                          begins, with no cleanup, as if killed from outside
 )";
 
 bool Headless() {

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <utility>
+
 namespace RefHost {
 namespace {
 
@@ -255,8 +259,32 @@ TEST_F(HostServerTest, ScheduledFaultFailsTheNthCallOnce) {
     EXPECT_EQ(Faults.Calls("IHostServer.ExecuteSQL"), 3);
 
     EXPECT_EQ(ParseFault("ICore.GetVersion:1:0x80004005").Status, E_FAIL);
-    for (const char* bad : {"IHostServer.OpenQuery", "X:0:E_FAIL", "X:1:12abc", "X:one:0x1"})
-        EXPECT_THROW(ParseFault(bad), std::invalid_argument) << bad;
+    using TParse = TFault (*)(const std::string&);
+    const std::pair<TParse, const char*> invalid[] = {{ParseFault, "IHostServer.OpenQuery"},
+                                                      {ParseFault, "X:0:E_FAIL"},
+                                                      {ParseFault, "X:1:12abc"},
+                                                      {ParseFault, "X:one:0x1"},
+                                                      {ParseKill, "X:1:E_FAIL"},
+                                                      {ParseKill, "X:0"}};
+    for (const auto& [parse, text] : invalid)
+        EXPECT_THROW(parse(text), std::invalid_argument) << text;
+}
+
+// The process dies as the Nth call begins: the calls before it run, its own body does not.
+TEST(HostCallsDeathTest, ScheduledKillEndsTheProcessAsTheNthCallBegins) {
+    TFaultPlan faults;
+    faults.Add(ParseKill("IHostServer.ExecuteSQL:2"));
+    THostEvents events;
+    THostCalls calls{faults, events};
+    auto execute = [&](const char* body) {
+        calls.Run("IHostServer.ExecuteSQL", [body] { std::fputs(body, stderr); });
+    };
+    EXPECT_EXIT(
+        {
+            execute("body 1\n");
+            execute("body 2\n");
+        },
+        testing::KilledBySignal(SIGKILL), "^body 1\n$");
 }
 
 // Counters are found by the name's address; the same name at another address, and a copy
