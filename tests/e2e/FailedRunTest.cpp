@@ -1,7 +1,7 @@
 // What a failed or interrupted verification leaves behind, end to end through refhost: every
 // host call of a run failing in turn, a logbook that cannot be written, and the process
-// killed in the middle of a large run. Each must leave the log exactly as it was before the
-// run, or (once the run's work is committed) exactly as a complete run leaves it.
+// killed inside a large run's unit of work. Each must leave the log exactly as it was before
+// the run, or (once the run's work is committed) exactly as a complete run leaves it.
 #include "tests/e2e/EndToEnd.h"
 
 #include "Host/Logbook.h"
@@ -63,6 +63,17 @@ std::vector<std::string> Matches(const std::string& text, const std::regex& patt
     return found;
 }
 
+// The first and last call of each host operation of a run, from the lines --calls prints.
+std::map<std::string, std::pair<int, int>> CallSpans(const std::string& output) {
+    std::map<std::string, std::pair<int, int>> spans;
+    for (const std::string& line : Lines(output)) {
+        std::smatch call;
+        if (std::regex_match(line, call, std::regex("calls: (\\S+) (\\d+) (\\d+)")))
+            spans[call[1]] = {std::stoi(call[2]), std::stoi(call[3])};
+    }
+    return spans;
+}
+
 // ---- Every host call of a run, failing in turn ----
 
 // A status a failing host call returns, and what the user is then shown.
@@ -105,11 +116,7 @@ protected:
         Resource = Bench->Serve(SampleData::WriteLotwReport(sample.Header, sample.Records));
         const TRun clean = Bench->Verify(Resource, "--calls --digest");
         CleanOutput = clean.Output;
-        for (const std::string& line : Lines(clean.Output)) {
-            std::smatch call;
-            if (std::regex_match(line, call, std::regex("calls: (\\S+) (\\d+) (\\d+)")))
-                Occurrences[call[1]] = {std::stoi(call[2]), std::stoi(call[3])};
-        }
+        Occurrences = CallSpans(clean.Output);
         Digests = Matches(clean.Output, std::regex("logbook: (\\S+)"));
     }
     static void TearDownTestSuite() {
@@ -243,43 +250,16 @@ TEST_F(UnwritableLogbook, ReadOnlyFile) {
     ExpectFailedRun(RunCommand(line), "attempt to write a readonly database");
 }
 
-// ---- Killed in the middle of a large run ----
+// ---- Killed inside a large run's unit of work ----
 
-// A refhost verify run watched through the logbook's write-ahead log: the changes of the
-// run's unit that outgrow the page cache spill into it before the commit, so its size tells
-// how far the unit has come, whatever the machine's speed.
-struct TWatchedRun {
-    std::uintmax_t PendingPeak = 0; // the log's largest size seen
-    bool Killed = false;
-    int ExitCode = -1;
-};
+// QSOs in the log: the run's one unit of work holds some 17,000 updates and lasts seconds.
+constexpr std::size_t KilledRunQsos = 20000;
 
-TWatchedRun WatchRun(TBench& bench, const std::string& resource, std::uintmax_t killAtPending = 0) {
-    TWatchedRun run;
-    TChildProcess refhost(bench.VerifyCommand(resource));
-    const std::string wal = bench.LogbookPath() + "-wal";
-    const auto limit = steady_clock::now() + minutes(5);
-    while (!refhost.WaitFor(milliseconds(2))) {
-        std::error_code missing;
-        const std::uintmax_t pending = fs::file_size(wal, missing);
-        if (!missing)
-            run.PendingPeak = std::max(run.PendingPeak, pending);
-        if ((killAtPending != 0 && run.PendingPeak >= killAtPending) ||
-            steady_clock::now() > limit) {
-            refhost.Signal(SIGKILL);
-            run.Killed = refhost.WaitFor(seconds(10));
-            break;
-        }
-    }
-    run.ExitCode = refhost.ExitCode();
-    return run;
-}
-
-TEST(KilledRun, LeavesTheLogBeforeOrComplete) {
+TEST(KilledRun, LeavesTheLogAsItWas) {
     TBench::MakeCertificates();
     {
         TBench bench;
-        const SampleData::TSampleLog sample = Sample(100000);
+        const SampleData::TSampleLog sample = Sample(KilledRunQsos);
         bench.Import(SampleData::WriteLogbookAdif(sample));
         // Served afresh for each run: the service stops by itself when idle for a minute.
         const std::string report = SampleData::WriteLotwReport(sample.Header, sample.Records);
@@ -288,32 +268,38 @@ TEST(KilledRun, LeavesTheLogBeforeOrComplete) {
         CopyLogbook(bench.LogbookPath(), pristine);
         const TRows before = Rows(pristine);
 
-        const TWatchedRun complete = WatchRun(bench, bench.Serve(report));
-        ASSERT_EQ(complete.ExitCode, 0);
-        ASSERT_GT(complete.PendingPeak, 0u);
-        const TRows after = Rows(bench.LogbookPath());
-        ASSERT_NE(after, before);
+        // The complete run numbers its updates. The first is the clear, which opens the unit;
+        // every later one comes inside it, before the commit.
+        const TRun complete = bench.Verify(bench.Serve(report), "--calls");
+        ASSERT_EQ(complete.ExitCode, 0) << complete.Output;
+        ASSERT_TRUE(Rows(bench.LogbookPath()) != before) << "the complete run changes the log";
+        const auto spans = CallSpans(complete.Output);
+        ASSERT_TRUE(spans.contains("IHostServer.ExecuteSQL")) << complete.Output;
+        const auto [first, last] = spans.at("IHostServer.ExecuteSQL");
+        ASSERT_GT(last - first, 5000) << "too short a unit of work to kill inside";
 
-        int interrupted = 0;
         for (const double share : {0.1, 0.4, 0.8}) {
-            SCOPED_TRACE(share);
+            const int call = first + static_cast<int>((last - first) * share);
+            const std::string kill = "IHostServer.ExecuteSQL:" + std::to_string(call);
+            SCOPED_TRACE(kill);
             CopyLogbook(pristine, bench.LogbookPath());
-            const auto killAt =
-                static_cast<std::uintmax_t>(static_cast<double>(complete.PendingPeak) * share);
-            const TWatchedRun killed = WatchRun(bench, bench.Serve(report), killAt);
+            std::vector<std::string> command = bench.VerifyCommand(bench.Serve(report));
+            command.insert(command.end(), {"--kill", kill});
+            TChildProcess refhost(command);
+            ASSERT_TRUE(refhost.WaitFor(minutes(5))) << "refhost still runs";
+            EXPECT_EQ(refhost.EndSignal(), SIGKILL) << "exit code " << refhost.ExitCode();
+            // As the kill left it, before the next opening of the logbook recovers.
+            std::error_code missing;
+            const std::uintmax_t wal = fs::file_size(bench.LogbookPath() + "-wal", missing);
 
             EXPECT_EQ(IntegrityCheck(bench.LogbookPath()), "ok");
-            const TRows rows = Rows(bench.LogbookPath());
-            EXPECT_TRUE(rows == before || rows == after) << "a kill left a partial run";
-            interrupted += killed.Killed && rows == before;
-            std::printf("killed at %.0f %% of the pending changes (%ju of %ju bytes): log %s\n",
-                        share * 100, killAt, complete.PendingPeak,
-                        !killed.Killed   ? "complete before the kill"
-                        : rows == before ? "as before"
-                        : rows == after  ? "complete"
-                                         : "CHANGED");
+            const bool asBefore = Rows(bench.LogbookPath()) == before;
+            EXPECT_TRUE(asBefore) << "the kill left part of the run in the log";
+            std::printf("killed as ExecuteSQL call %d began, %.0f %% into the run's calls %d-%d: "
+                        "log %s, write-ahead log %ju bytes\n",
+                        call, share * 100, first, last, asBefore ? "as before" : "CHANGED",
+                        missing ? std::uintmax_t{0} : wal);
         }
-        EXPECT_GT(interrupted, 0) << "no kill came inside the run's unit of work";
     }
     TBench::RemoveCertificates();
 }

@@ -69,6 +69,8 @@ public:
     }
 
     int ExitCode() const { return WIFEXITED(FStatus) ? WEXITSTATUS(FStatus) : -1; }
+    // The signal that ended the program, or 0 when it exited.
+    int EndSignal() const { return WIFSIGNALED(FStatus) ? WTERMSIG(FStatus) : 0; }
 
 private:
     bool Exited() {
