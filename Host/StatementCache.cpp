@@ -7,25 +7,26 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace RefHost {
 
 namespace {
 
-// Binds `text` in the database's encoding, UTF-8: an ASCII text (nearly every value of a log)
-// is narrowed here, which spares the engine its own conversion.
-int BindText(sqlite3_stmt* statement, int index, std::u16string_view text) {
-    std::array<char, 64> narrow{};
-    if (text.size() > narrow.size() ||
-        !std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+// Binds `text` in the database's encoding, UTF-8, without a copy by the engine: an ASCII text
+// (nearly every value of a log) is narrowed into `narrowed`, whose capacity the caller reserved
+// for every text of the statement, so that no text bound before moves; any other text is bound
+// where it stands, in UTF-16. Both stay put until the lease ends.
+int BindText(sqlite3_stmt* statement, int index, const std::u16string& text,
+             std::string& narrowed) {
+    if (!std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
         return sqlite3_bind_text16(statement, index, text.data(),
-                                   static_cast<int>(text.size() * sizeof(char16_t)),
-                                   SQLITE_TRANSIENT);
-    std::copy(text.begin(), text.end(), narrow.begin());
-    return sqlite3_bind_text(statement, index, narrow.data(), static_cast<int>(text.size()),
-                             SQLITE_TRANSIENT);
+                                   static_cast<int>(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+    const std::size_t start = narrowed.size();
+    narrowed.resize(start + text.size());
+    std::copy(text.begin(), text.end(), narrowed.begin() + static_cast<std::ptrdiff_t>(start));
+    return sqlite3_bind_text(statement, index, narrowed.data() + start,
+                             static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 // Equality of two texts by their bytes (a character-by-character compare is much slower).
@@ -121,6 +122,11 @@ TPreparedStatement::TPreparedStatement(TStatementCache& cache, const TSqlStateme
                            std::to_string(expected) + " values, not " +
                            std::to_string(statement.Parameters.size()));
     }
+    std::size_t textSize = 0;
+    for (const auto& value : statement.Parameters)
+        if (auto* text = std::get_if<std::u16string>(&value))
+            textSize += text->size();
+    FNarrowed.reserve(textSize);
     int index = 1;
     for (const auto& value : statement.Parameters) {
         int rc = SQLITE_OK;
@@ -129,7 +135,7 @@ TPreparedStatement::TPreparedStatement(TStatementCache& cache, const TSqlStateme
         else if (auto* real = std::get_if<double>(&value))
             rc = sqlite3_bind_double(FStatement, index, *real);
         else if (auto* text = std::get_if<std::u16string>(&value))
-            rc = BindText(FStatement, index, *text);
+            rc = BindText(FStatement, index, *text, FNarrowed);
         else
             rc = sqlite3_bind_null(FStatement, index);
         if (rc != SQLITE_OK) {

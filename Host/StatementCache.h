@@ -4,8 +4,9 @@
 // only in their values share one text, and a verification's hundreds of thousands of statements
 // come in a handful of shapes. A lease (TPreparedStatement) takes a free prepared statement of
 // its text from the cache, or prepares one, binds the parameters (a statement must give a value
-// for every placeholder) and hands the statement back at its end, reset and unbound, for the
-// next statement of that shape. A statement whose step failed is finalised instead, so that
+// for every placeholder; texts are bound where the lease or the statement holds them, without a
+// copy by the engine) and hands the statement back at its end, reset and unbound, for the next
+// statement of that shape. A statement whose step failed is finalised instead, so that
 // nothing of a failure is ever reused. The cache keeps the statements of at most `capacity`
 // texts: a text beyond them pushes out the statements of the text used least recently. Closing the
 // cache (its destructor) finalises every statement it holds; every lease must have ended before.
@@ -78,6 +79,8 @@ private:
     TStatementCache& FCache;
     const std::u16string& FSql;
     sqlite3_stmt* FStatement;
+    // The statement's ASCII texts, narrowed to UTF-8 and bound from here.
+    std::string FNarrowed;
     bool FFailed = false;
 };
 
