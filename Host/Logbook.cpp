@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <string_view>
+
 namespace RefHost {
 
 namespace {
@@ -25,7 +27,7 @@ CREATE TABLE IF NOT EXISTS LOGS (
     LOTWRCVDDATE TEXT,
     ADIFFIELDS TEXT NOT NULL DEFAULT ''
 );
-CREATE INDEX IF NOT EXISTS LOGS_MATCH ON LOGS (LOGNAME, OMCALL, QSOBAND, QSOMODE, QSODATE);
+CREATE INDEX IF NOT EXISTS LOGS_MATCH ON LOGS (OMCALL, QSOBAND, QSOMODE, LOGNAME, QSODATE);
 CREATE INDEX IF NOT EXISTS LOGS_DATE ON LOGS (LOGNAME, QSODATE);
 )sql";
 
@@ -92,8 +94,10 @@ TLogbook::TLogbook(const std::string& path) : FPath(path) {
         // journal, so that a refused statement alone is undone. Kept in memory, it costs a copy
         // of a page per statement instead of two writes to a temporary file.
         Run("PRAGMA temp_store=MEMORY");
+        Run("PRAGMA cache_size=-8192");
         Run(Schema);
         AddMissingColumns();
+        ReorderMatchIndex();
     } catch (...) {
         sqlite3_close(FDatabase);
         throw;
@@ -121,6 +125,34 @@ void TLogbook::AddMissingColumns() {
         Run("ALTER TABLE LOGS ADD COLUMN ADIFFIELDS TEXT NOT NULL DEFAULT ''");
     else if (rc != SQLITE_ROW)
         Fail(FDatabase, "Cannot read the columns of LOGS");
+}
+
+void TLogbook::ReorderMatchIndex() {
+    if (sqlite3_db_readonly(FDatabase, "main") == 1)
+        return;
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(FDatabase,
+                           "SELECT name FROM pragma_index_info('LOGS_MATCH') WHERE seqno=0", -1,
+                           &probe, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(probe);
+        Fail(FDatabase, "Cannot read the indexes of LOGS");
+    }
+    const bool leadsWithLogName =
+        sqlite3_step(probe) == SQLITE_ROW &&
+        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0))) == "LOGNAME";
+    sqlite3_finalize(probe);
+    if (!leadsWithLogName)
+        return;
+    // Made anew by the schema; a file that cannot take the change now (another program holds it)
+    // keeps the old index, which serves the same statements, only more slowly.
+    try {
+        Run("BEGIN IMMEDIATE");
+        Run("DROP INDEX LOGS_MATCH");
+        Run(Schema);
+        Run("COMMIT");
+    } catch (const EHostError&) {
+        Rollback();
+    }
 }
 
 void TLogbook::Run(const char* sql) {

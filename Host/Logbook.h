@@ -5,8 +5,10 @@
 // QSOMODE, IOTA, GRIDSQUARE, LOTWSENT, LOTWRCVD, LOTWRCVDDATE and ADIFFIELDS (the QSO's other
 // ADIF fields as ADIF text; added to a file made before it had the column). Dates are stored as
 // "YYYY-MM-DD HH:MM:SS" text and Booleans as 0/1. Two indexes serve the plug-ins' statements:
-// (LOGNAME, OMCALL, QSOBAND, QSOMODE, QSODATE) for the record match and (LOGNAME, QSODATE) for
-// date windows and first/last QSO.
+// (OMCALL, QSOBAND, QSOMODE, LOGNAME, QSODATE) for the record match, the call sign first so that
+// comparing two keys mostly ends at their first column (a file whose match index led with
+// LOGNAME gets it anew when opened for writing), and (LOGNAME, QSODATE) for date windows and
+// first/last QSO.
 //
 // Statements come translated (SqlDialect.h); their prepared statements are kept and reused by
 // SQL text (StatementCache.h). An update runs in the write transaction that Begin() opened, or on
@@ -101,6 +103,7 @@ public:
 private:
     void Run(const char* sql);
     void AddMissingColumns();
+    void ReorderMatchIndex();
 
     std::string FPath;
     sqlite3* FDatabase = nullptr;

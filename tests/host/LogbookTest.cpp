@@ -125,6 +125,34 @@ TEST_F(LogbookTest, DatabaseErrorsThrow) {
     EXPECT_THROW(TLogbook(Dir.File("missing-dir/log.sqlite")), EHostError);
 }
 
+TEST_F(LogbookTest, AMatchIndexLedByTheLogNameIsMadeAnewWhenTheFileCanBeWritten) {
+    // As an earlier version made it.
+    for (const char16_t* change :
+         {u"DROP INDEX LOGS_MATCH",
+          u"CREATE INDEX LOGS_MATCH ON LOGS (LOGNAME, OMCALL, QSOBAND, QSOMODE, QSODATE)"})
+        ASSERT_EQ(Log.Execute({TSqlStatementKind::Update, change, {}}), TExecuteResult::Executed);
+    auto leadingColumn = [](TLogbook& log) {
+        return std::get<std::u16string>(
+            log.Query({TSqlStatementKind::Select,
+                       u"SELECT name FROM pragma_index_info('LOGS_MATCH') WHERE seqno=0",
+                       {}})
+                .Rows.at(0)
+                .at(0));
+    };
+    const auto match = TranslateExistsTest(
+        u"LOGS", u"OMCALL='N0CALL' AND QSOBAND='20M' AND QSOMODE='SSB' AND "
+                 u"#2018-06-30 12:32#<=QSODATE AND QSODATE<=#2018-06-30 12:34# AND LOGNAME='Main'");
+
+    TLogbook readOnly("file:" + Log.Path() + "?mode=ro");
+    EXPECT_EQ(leadingColumn(readOnly), u"LOGNAME");
+    EXPECT_TRUE(readOnly.Exists(match));
+
+    TLogbook reopened(Log.Path());
+    EXPECT_EQ(leadingColumn(reopened), u"OMCALL");
+    EXPECT_TRUE(reopened.Exists(match));
+    EXPECT_EQ(Count(u"LOGNAME='Main'"), 4);
+}
+
 TEST_F(LogbookTest, ImportSkipsQsosAlreadyPresent) {
     EXPECT_EQ(Log.AddQsos({Qso(u"Main", u"N0CALL", {2018, 6, 30, 12, 33, 0}),
                            Qso(u"Main", u"N0CALL", {2018, 6, 30, 12, 34, 0})}),
