@@ -26,14 +26,21 @@ struct TLogDateTime {
     std::string StoredText() const { return Stored<std::string>(); }
     // The same in UTF-16, as the SQL service binds it.
     std::u16string StoredText16() const { return Stored<std::u16string>(); }
+    // Makes `text` StoredText16(), in the storage it already has.
+    void AssignStoredText16(std::u16string& text) const { Write(text); }
 
     friend bool operator==(const TLogDateTime&, const TLogDateTime&) = default;
 
 private:
     // Written digit by digit: this runs for every date of every statement.
     template <class TText> TText Stored() const {
+        TText text;
+        Write(text);
+        return text;
+    }
+    template <class TText> void Write(TText& text) const {
         constexpr std::string_view Layout = "0000-00-00 00:00:00";
-        TText text(Layout.begin(), Layout.end());
+        text.assign(Layout.begin(), Layout.end());
         auto put = [&text](std::size_t end, std::size_t digits, int value) {
             for (std::size_t at = end; at-- > end - digits; value /= 10)
                 text[at] = static_cast<typename TText::value_type>('0' + value % 10);
@@ -44,7 +51,6 @@ private:
         put(13, 2, Hour);
         put(16, 2, Minute);
         put(19, 2, Second);
-        return text;
     }
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace RefHost {
 
@@ -65,10 +66,12 @@ class TTokenizer {
 public:
     explicit TTokenizer(std::u16string_view source) : FSource(source) {}
 
-    // Makes `token` the token that starts at `position` (0-based).
-    void NextAt(std::size_t position, TToken& token) {
+    // Decodes the number, text or date literal that starts at `position` (0-based) into
+    // `value`. A text or date is written into the text `value` already holds, if any, so that a
+    // caller handing the same values round again allocates nothing.
+    void LiteralAt(std::size_t position, TSqlValue& value) {
         FPos = position;
-        Next(token);
+        DecodeLiteral(value);
     }
 
     // Makes `token` the next token of the source (the end once it is used up). The upper-case
@@ -79,23 +82,22 @@ public:
         token.Kind = TTokenKind::End;
         token.Text = {};
         token.Upper = {};
-        token.Value = std::monostate{};
         token.Position = FPos + 1;
-        if (FPos == FSource.size())
+        if (FPos == FSource.size()) {
+            token.Value = std::monostate{};
             return;
+        }
         const std::size_t start = FPos;
         const char16_t c = FSource[FPos];
         if (IsWordStart(c)) {
             while (FPos < FSource.size() && IsWordChar(FSource[FPos]))
                 ++FPos;
             Word(token, FSource.substr(start, FPos - start));
-        } else if (IsDigit(c) ||
+        } else if (IsDigit(c) || c == u'\'' || c == u'#' ||
                    (c == u'-' && FPos + 1 < FSource.size() && IsDigit(FSource[FPos + 1]))) {
-            Number(token, start);
-        } else if (c == u'\'') {
-            TextLiteral(token, start);
-        } else if (c == u'#') {
-            DateLiteral(token, start);
+            DecodeLiteral(token.Value);
+            token.Kind = TTokenKind::Literal;
+            token.Text = FSource.substr(start, FPos - start);
         } else {
             Symbol(token, start);
         }
@@ -114,15 +116,28 @@ private:
             token.Kind = TTokenKind::Literal;
             token.Value = std::int64_t{upper == u"TRUE"sv ? 1 : 0};
         } else if (upper == u"NULL"sv) {
-            token.Kind = TTokenKind::Literal; // its value stays NULL
+            token.Kind = TTokenKind::Literal;
+            token.Value = std::monostate{};
             token.Upper = upper;
         } else {
             token.Kind = TTokenKind::Word;
+            token.Value = std::monostate{};
             token.Upper = upper;
         }
     }
 
-    void Number(TToken& token, std::size_t start) {
+    // The literal at FPos, which begins with a digit, a minus sign, a quote or a # sign.
+    void DecodeLiteral(TSqlValue& value) {
+        const std::size_t start = FPos;
+        if (FSource[start] == u'\'')
+            TextLiteral(value, start);
+        else if (FSource[start] == u'#')
+            DateLiteral(value, start);
+        else
+            Number(value, start);
+    }
+
+    void Number(TSqlValue& value, std::size_t start) {
         ++FPos; // sign or first digit
         bool fraction = false;
         while (FPos < FSource.size() && (IsDigit(FSource[FPos]) || FSource[FPos] == u'.')) {
@@ -135,9 +150,7 @@ private:
         }
         if (FPos < FSource.size() && IsWordStart(FSource[FPos]))
             Fail(FSource, FPos + 1, "a malformed number");
-        auto text = FSource.substr(start, FPos - start);
-        const std::string ascii = Platform::Utf16ToUtf8(text);
-        TSqlValue value;
+        const std::string ascii = Platform::Utf16ToUtf8(FSource.substr(start, FPos - start));
         if (fraction) {
             value = std::stod(ascii);
         } else {
@@ -147,32 +160,27 @@ private:
                 Fail(FSource, start + 1, "a number out of range");
             value = integer;
         }
-        token.Kind = TTokenKind::Literal;
-        token.Text = text;
-        token.Value = std::move(value);
     }
 
-    void TextLiteral(TToken& token, std::size_t start) {
-        std::u16string& value = token.Value.emplace<std::u16string>();
+    void TextLiteral(TSqlValue& value, std::size_t start) {
+        std::u16string& text = HeldText(value);
         ++FPos;
         for (;;) {
             const auto quote = FSource.find(u'\'', FPos);
             if (quote == std::u16string_view::npos)
                 Fail(FSource, start + 1, "an unterminated text literal");
-            value.append(FSource.substr(FPos, quote - FPos));
+            text.append(FSource.substr(FPos, quote - FPos));
             FPos = quote + 1;
             if (FPos < FSource.size() && FSource[FPos] == u'\'') { // a doubled quote
-                value.push_back(u'\'');
+                text.push_back(u'\'');
                 ++FPos;
                 continue;
             }
             break;
         }
-        token.Kind = TTokenKind::Literal;
-        token.Text = FSource.substr(start, FPos - start);
     }
 
-    void DateLiteral(TToken& token, std::size_t start) {
+    void DateLiteral(TSqlValue& value, std::size_t start) {
         const auto close = FSource.find(u'#', start + 1);
         if (close == std::u16string_view::npos)
             Fail(FSource, start + 1, "an unterminated date literal");
@@ -191,9 +199,7 @@ private:
                  "a date literal that is not a real yyyy-mm-dd [hh:mm] date (#" +
                      Platform::Utf16ToUtf8(body) + "#)");
         FPos = close + 1;
-        token.Kind = TTokenKind::Literal;
-        token.Text = FSource.substr(start, FPos - start);
-        token.Value = date->StoredText16();
+        date->AssignStoredText16(HeldText(value));
     }
 
     void Symbol(TToken& token, std::size_t start) {
@@ -218,8 +224,18 @@ private:
                      "'");
         }
         token.Kind = TTokenKind::Symbol;
+        token.Value = std::monostate{};
         token.Text = FSource.substr(FPos, length);
         FPos += length;
+    }
+
+    // The text `value` holds, emptied; a new one when it holds none.
+    static std::u16string& HeldText(TSqlValue& value) {
+        if (auto* text = std::get_if<std::u16string>(&value)) {
+            text->clear();
+            return *text;
+        }
+        return value.emplace<std::u16string>();
     }
 
     std::u16string_view FSource;
@@ -470,27 +486,67 @@ void RequirePlainName(std::u16string_view table) {
 // Stands for a literal in a shape key; never part of a statement the dialect accepts.
 constexpr char16_t LiteralMark = u'\x01';
 
+// The characters at which a shape scan looks twice: those that may begin a literal (a digit, a
+// minus sign, a quote, a # sign) and LiteralMark. Every other character is copied to the key.
+constexpr std::array<bool, 128> MayBeginLiteral = [] {
+    std::array<bool, 128> classes{};
+    for (char16_t c = u'0'; c <= u'9'; ++c)
+        classes[c] = true;
+    for (const char16_t c : {u'-', u'\'', u'#', LiteralMark})
+        classes[c] = true;
+    return classes;
+}();
+
+// Eight characters side by side, and a comparison's result for each.
+using TLanes = std::uint16_t __attribute__((vector_size(16)));
+using TLaneMask = std::int16_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = sizeof(TLanes) / sizeof(char16_t);
+
+// The first position from `pos` on whose character MayBeginLiteral, or the end of `source`.
+// Eight characters are screened at a time: a statement is mostly words, blanks and operators.
+std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
+    auto every = [](char16_t c) {
+        return TLanes{} + c;
+    };
+    for (; pos + LaneCount <= source.size(); pos += LaneCount) {
+        TLanes lanes;
+        std::memcpy(&lanes, source.data() + pos, sizeof lanes);
+        const TLaneMask found = (lanes - every(u'0') < every(10)) | (lanes == every(u'-')) |
+                                (lanes == every(u'\'')) | (lanes == every(u'#')) |
+                                (lanes == every(LiteralMark));
+        std::uint64_t halves[2];
+        std::memcpy(halves, &found, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
+            break;
+    }
+    while (pos < source.size() &&
+           (source[pos] >= MayBeginLiteral.size() || !MayBeginLiteral[source[pos]]))
+        ++pos;
+    return pos;
+}
+
 // Appends the shape of `source` to `key`: its text with each literal replaced by LiteralMark
-// and a letter for its kind, word by word as the tokenizer reads it; the literals' offsets go to
-// `literals`. False when the text cannot be keyed (an unterminated literal, a LiteralMark): the
-// full translation then gives the error.
+// and a letter for its kind, as the tokenizer reads it; the literals' offsets go to `literals`.
+// A digit is a number's first only where no word character stands before it: a word runs on
+// over digits, and a number or literal that ends never leaves a word character behind it. False
+// when the text cannot be keyed (an unterminated literal, a LiteralMark): the full translation
+// then gives the error.
 bool AppendShape(std::u16string_view source, std::u16string& key,
                  std::vector<std::size_t>& literals) {
     const std::size_t size = source.size();
     std::size_t run = 0; // the start of the text not yet appended
     std::size_t pos = 0;
-    while (pos < size) {
+    while ((pos = NextMayBeginLiteral(source, pos)) < size) {
         const char16_t c = source[pos];
         const std::size_t start = pos;
         char16_t kind = 0;
-        if (IsWordStart(c)) {
-            while (++pos < size && IsWordChar(source[pos])) {
-            }
-            continue;
-        }
-        if (IsDigit(c) || (c == u'-' && pos + 1 < size && IsDigit(source[pos + 1]))) {
-            kind = u'n';
+        if (IsDigit(c) || c == u'-') {
+            const bool number = IsDigit(c) ? pos == 0 || !IsWordChar(source[pos - 1])
+                                           : pos + 1 < size && IsDigit(source[pos + 1]);
             ++pos;
+            if (!number)
+                continue;
+            kind = u'n';
             while (pos < size && (IsDigit(source[pos]) || source[pos] == u'.'))
                 ++pos;
         } else if (c == u'\'') {
@@ -507,11 +563,8 @@ bool AppendShape(std::u16string_view source, std::u16string& key,
             if (close == std::u16string_view::npos)
                 return false;
             pos = close + 1;
-        } else if (c == LiteralMark) {
-            return false;
         } else {
-            ++pos;
-            continue;
+            return false; // LiteralMark
         }
         key.append(source.substr(run, start - run));
         key.push_back(LiteralMark);
@@ -521,6 +574,12 @@ bool AppendShape(std::u16string_view source, std::u16string& key,
     }
     key.append(source.substr(run));
     return true;
+}
+
+// Equality of two texts by their bytes (a character-by-character compare is much slower).
+bool SameText(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 } // namespace
@@ -534,17 +593,18 @@ TSqlStatement TranslateExistsTest(std::u16string_view table, std::u16string_view
     return TParser(condition).ExistsTest(table);
 }
 
-TSqlStatement TSqlTranslator::Statement(std::u16string_view statement) {
+const TSqlStatement& TSqlTranslator::Statement(std::u16string_view statement) {
     FKey.assign(u"S"sv);
     return Translate(statement, [&](std::vector<std::size_t>* bound) {
         return TParser(statement, bound).Statement();
     });
 }
 
-TSqlStatement TSqlTranslator::ExistsTest(std::u16string_view table, std::u16string_view condition) {
+const TSqlStatement& TSqlTranslator::ExistsTest(std::u16string_view table,
+                                                std::u16string_view condition) {
     // A table of word characters ends at the blank that follows it in the key.
     if (table.empty() || !std::all_of(table.begin(), table.end(), IsWordChar))
-        return TranslateExistsTest(table, condition);
+        return FStatement = TranslateExistsTest(table, condition);
     FKey.assign(u"E"sv);
     FKey.append(table);
     FKey.push_back(u' ');
@@ -555,36 +615,55 @@ TSqlStatement TSqlTranslator::ExistsTest(std::u16string_view table, std::u16stri
 }
 
 template <class TTranslate>
-TSqlStatement TSqlTranslator::Translate(std::u16string_view source, TTranslate&& translate) {
+const TSqlStatement& TSqlTranslator::Translate(std::u16string_view source, TTranslate&& translate) {
     FLiterals.clear();
     if (!AppendShape(source, FKey, FLiterals))
-        return translate(nullptr);
-    if (auto found = FShapes.find(FKey); found != FShapes.end())
-        return Bind(found->second, source);
+        return FStatement = translate(nullptr);
+    if (const TShape* shape = FindShape())
+        return Bind(*shape, source);
     FBound.clear();
-    TSqlStatement statement = translate(&FBound);
-    Remember(statement);
-    return statement;
+    FStatement = translate(&FBound);
+    Remember();
+    return FStatement;
 }
 
-TSqlStatement TSqlTranslator::Bind(const TShape& shape, std::u16string_view source) const {
-    TSqlStatement result{shape.Kind, shape.Sql, {}};
-    result.Parameters.reserve(shape.Parameters.size());
-    TTokenizer tokenizer(source);
-    TToken token;
-    for (std::size_t i = 0; i < shape.Parameters.size(); ++i) {
-        if (shape.Literal[i] < 0) {
-            result.Parameters.push_back(shape.Parameters[i]);
-            continue;
+const TSqlTranslator::TShape* TSqlTranslator::FindShape() {
+    // A verification alternates between a few shapes: comparing the key with the shapes used
+    // last, which differ from each other early in their text, is cheaper than hashing it.
+    for (std::size_t i = 0; i < FRecent.size() && FRecent[i] != nullptr; ++i) {
+        if (SameText(FRecent[i]->first, FKey)) {
+            std::rotate(FRecent.begin(), FRecent.begin() + static_cast<std::ptrdiff_t>(i),
+                        FRecent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return &FRecent.front()->second;
         }
-        tokenizer.NextAt(FLiterals[static_cast<std::size_t>(shape.Literal[i])], token);
-        result.Parameters.push_back(std::move(token.Value));
     }
-    return result;
+    const auto found = FShapes.find(FKey);
+    if (found == FShapes.end())
+        return nullptr;
+    std::rotate(FRecent.begin(), FRecent.end() - 1, FRecent.end());
+    FRecent.front() = &*found;
+    return &found->second;
 }
 
-void TSqlTranslator::Remember(const TSqlStatement& statement) {
-    TShape shape{statement.Kind, statement.Sql, statement.Parameters, {}};
+const TSqlStatement& TSqlTranslator::Bind(const TShape& shape, std::u16string_view source) {
+    // The statement and its values keep their storage from one statement to the next: each
+    // literal is decoded into the value it replaces.
+    FStatement.Kind = shape.Kind;
+    FStatement.Sql.assign(shape.Sql);
+    FStatement.Parameters.resize(shape.Parameters.size());
+    TTokenizer tokenizer(source);
+    for (std::size_t i = 0; i < shape.Parameters.size(); ++i) {
+        TSqlValue& value = FStatement.Parameters[i];
+        if (shape.Literal[i] < 0)
+            value = shape.Parameters[i];
+        else
+            tokenizer.LiteralAt(FLiterals[static_cast<std::size_t>(shape.Literal[i])], value);
+    }
+    return FStatement;
+}
+
+void TSqlTranslator::Remember() {
+    TShape shape{FStatement.Kind, FStatement.Sql, FStatement.Parameters, {}};
     shape.Literal.reserve(FBound.size());
     std::size_t next = 0; // literals and bound values are both in source order
     for (std::size_t i = 0; i < FBound.size(); ++i) {
@@ -597,8 +676,10 @@ void TSqlTranslator::Remember(const TSqlStatement& statement) {
     }
     if (next != FLiterals.size())
         return; // a literal the translation did not bind: not a shape to reuse
-    if (FShapes.size() >= FCapacity)
+    if (FShapes.size() >= FCapacity) {
         FShapes.clear();
+        FRecent.fill(nullptr);
+    }
     FShapes.emplace(FKey, std::move(shape));
 }
 

@@ -24,6 +24,7 @@
 // a message naming the problem and its position. Pure functions; thread-safe.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -60,14 +61,15 @@ TSqlStatement TranslateExistsTest(std::u16string_view table, std::u16string_view
 // character, as the key of its shape. A shape seen before is not parsed again: only its literals
 // are decoded, and the SQL text and the constant words (TRUE, FALSE, NULL) are those of its
 // first translation. Results and errors are exactly those of TranslateStatement and
-// TranslateExistsTest. Keeps at most `capacity` shapes and forgets them all when one more would
-// exceed that. One thread at a time.
+// TranslateExistsTest; a result lasts until the translator's next call, which reuses its storage.
+// Keeps at most `capacity` shapes and forgets them all when one more would exceed that. One
+// thread at a time.
 class TSqlTranslator {
 public:
     explicit TSqlTranslator(std::size_t capacity = 64) : FCapacity(capacity) {}
 
-    TSqlStatement Statement(std::u16string_view statement);
-    TSqlStatement ExistsTest(std::u16string_view table, std::u16string_view condition);
+    const TSqlStatement& Statement(std::u16string_view statement);
+    const TSqlStatement& ExistsTest(std::u16string_view table, std::u16string_view condition);
 
     // The shapes remembered.
     std::size_t Shapes() const { return FShapes.size(); }
@@ -82,13 +84,22 @@ private:
         std::vector<int> Literal;
     };
 
+    using TShapes = std::unordered_map<std::u16string, TShape>;
+
     template <class TTranslate>
-    TSqlStatement Translate(std::u16string_view source, TTranslate&& translate);
-    TSqlStatement Bind(const TShape& shape, std::u16string_view source) const;
-    void Remember(const TSqlStatement& statement);
+    const TSqlStatement& Translate(std::u16string_view source, TTranslate&& translate);
+    // The shape of FKey, made the most recently used one; null when unknown.
+    const TShape* FindShape();
+    const TSqlStatement& Bind(const TShape& shape, std::u16string_view source);
+    // Keeps FStatement, just translated in full, as the shape of FKey.
+    void Remember();
 
     std::size_t FCapacity;
-    std::unordered_map<std::u16string, TShape> FShapes;
+    TShapes FShapes;
+    // The shapes used last, most recent first.
+    std::array<const TShapes::value_type*, 4> FRecent{};
+    // The last result.
+    TSqlStatement FStatement;
     // Reused between calls: the statement's shape key, the offsets of its literals, and the
     // offsets of the literals the translation bound, in parameter order.
     std::u16string FKey;
