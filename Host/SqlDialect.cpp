@@ -525,6 +525,13 @@ std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
     return pos;
 }
 
+// Appends `text` to `key` character by character: the pieces are short, and a call of the C
+// library's copy for each costs more than the copy itself.
+void AppendText(std::u16string& key, std::u16string_view text) {
+    for (const char16_t c : text)
+        key.push_back(c);
+}
+
 // Appends the shape of `source` to `key`: its text with each literal replaced by LiteralMark
 // and a letter for its kind, as the tokenizer reads it; the literals' offsets go to `literals`.
 // A digit is a number's first only where no word character stands before it: a word runs on
@@ -566,13 +573,13 @@ bool AppendShape(std::u16string_view source, std::u16string& key,
         } else {
             return false; // LiteralMark
         }
-        key.append(source.substr(run, start - run));
+        AppendText(key, source.substr(run, start - run));
         key.push_back(LiteralMark);
         key.push_back(kind);
         literals.push_back(start);
         run = pos;
     }
-    key.append(source.substr(run));
+    AppendText(key, source.substr(run));
     return true;
 }
 
@@ -619,7 +626,7 @@ const TSqlStatement& TSqlTranslator::Translate(std::u16string_view source, TTran
     FLiterals.clear();
     if (!AppendShape(source, FKey, FLiterals))
         return FStatement = translate(nullptr);
-    if (const TShape* shape = FindShape())
+    if (TShape* shape = FindShape())
         return Bind(*shape, source);
     FBound.clear();
     FStatement = translate(&FBound);
@@ -627,49 +634,39 @@ const TSqlStatement& TSqlTranslator::Translate(std::u16string_view source, TTran
     return FStatement;
 }
 
-const TSqlTranslator::TShape* TSqlTranslator::FindShape() {
+TSqlTranslator::TShape* TSqlTranslator::FindShape() {
     // A verification alternates between a few shapes: comparing the key with the shapes used
-    // last, which differ from each other early in their text, is cheaper than hashing it.
-    for (std::size_t i = 0; i < FRecent.size() && FRecent[i] != nullptr; ++i) {
-        if (SameText(FRecent[i]->first, FKey)) {
-            std::rotate(FRecent.begin(), FRecent.begin() + static_cast<std::ptrdiff_t>(i),
-                        FRecent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-            return &FRecent.front()->second;
-        }
-    }
+    // last, which differ from each other early in their text, is cheaper than hashing it. (The
+    // list is moved on element by element: a call of the C library's copy costs more.)
+    auto makeMostRecent = [this](std::size_t at, TShapes::value_type* entry) {
+        for (; at > 0; --at)
+            FRecent[at] = FRecent[at - 1];
+        FRecent[0] = entry;
+        return &entry->second;
+    };
+    for (std::size_t i = 0; i < FRecent.size() && FRecent[i] != nullptr; ++i)
+        if (SameText(FRecent[i]->first, FKey))
+            return makeMostRecent(i, FRecent[i]);
     const auto found = FShapes.find(FKey);
-    if (found == FShapes.end())
-        return nullptr;
-    std::rotate(FRecent.begin(), FRecent.end() - 1, FRecent.end());
-    FRecent.front() = &*found;
-    return &found->second;
+    return found == FShapes.end() ? nullptr : makeMostRecent(FRecent.size() - 1, &*found);
 }
 
-const TSqlStatement& TSqlTranslator::Bind(const TShape& shape, std::u16string_view source) {
-    // The statement and its values keep their storage from one statement to the next: each
-    // literal is decoded into the value it replaces.
-    FStatement.Kind = shape.Kind;
-    FStatement.Sql.assign(shape.Sql);
-    FStatement.Parameters.resize(shape.Parameters.size());
+const TSqlStatement& TSqlTranslator::Bind(TShape& shape, std::u16string_view source) {
     TTokenizer tokenizer(source);
-    for (std::size_t i = 0; i < shape.Parameters.size(); ++i) {
-        TSqlValue& value = FStatement.Parameters[i];
-        if (shape.Literal[i] < 0)
-            value = shape.Parameters[i];
-        else
-            tokenizer.LiteralAt(FLiterals[static_cast<std::size_t>(shape.Literal[i])], value);
-    }
-    return FStatement;
+    for (std::size_t i = 0; i < shape.Literal.size(); ++i)
+        if (shape.Literal[i] >= 0)
+            tokenizer.LiteralAt(FLiterals[static_cast<std::size_t>(shape.Literal[i])],
+                                shape.Statement.Parameters[i]);
+    return shape.Statement;
 }
 
 void TSqlTranslator::Remember() {
-    TShape shape{FStatement.Kind, FStatement.Sql, FStatement.Parameters, {}};
+    TShape shape{FStatement, {}};
     shape.Literal.reserve(FBound.size());
     std::size_t next = 0; // literals and bound values are both in source order
     for (std::size_t i = 0; i < FBound.size(); ++i) {
         if (next < FLiterals.size() && FLiterals[next] == FBound[i]) {
             shape.Literal.push_back(static_cast<int>(next++));
-            shape.Parameters[i] = std::monostate{};
         } else {
             shape.Literal.push_back(-1); // TRUE, FALSE or NULL
         }

@@ -76,10 +76,9 @@ public:
 
 private:
     struct TShape {
-        TSqlStatementKind Kind;
-        std::u16string Sql;
-        // The values of the first translation; those of literals are taken anew each time.
-        std::vector<TSqlValue> Parameters;
+        // The shape's last translation: its SQL text and constants (TRUE, FALSE, NULL) stay, the
+        // values of its literals are decoded anew each time, into the storage they hold.
+        TSqlStatement Statement;
         // For each parameter the index of its literal in the statement, or -1 for a constant.
         std::vector<int> Literal;
     };
@@ -89,16 +88,16 @@ private:
     template <class TTranslate>
     const TSqlStatement& Translate(std::u16string_view source, TTranslate&& translate);
     // The shape of FKey, made the most recently used one; null when unknown.
-    const TShape* FindShape();
-    const TSqlStatement& Bind(const TShape& shape, std::u16string_view source);
+    TShape* FindShape();
+    const TSqlStatement& Bind(TShape& shape, std::u16string_view source);
     // Keeps FStatement, just translated in full, as the shape of FKey.
     void Remember();
 
     std::size_t FCapacity;
     TShapes FShapes;
     // The shapes used last, most recent first.
-    std::array<const TShapes::value_type*, 4> FRecent{};
-    // The last result.
+    std::array<TShapes::value_type*, 4> FRecent{};
+    // The last result of a full translation.
     TSqlStatement FStatement;
     // Reused between calls: the statement's shape key, the offsets of its literals, and the
     // offsets of the literals the translation bound, in parameter order.
