@@ -73,6 +73,31 @@ bool AnyLaneSet(TLaneMask mask) {
     return (halves[0] | halves[1]) != 0;
 }
 
+// One bit for each set lane of `mask`, lane i giving bit i.
+unsigned LaneBits(TLaneMask mask) {
+    constexpr TLanes LaneWeights = {1, 2, 4, 8, 16, 32, 64, 128};
+    const TLanes weighted = __builtin_convertvector(mask, TLanes) & LaneWeights;
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &weighted, sizeof weighted);
+    // Every lane has a weight of its own, so OR-ing the eight lanes together gathers them.
+    std::uint64_t gathered = halves[0] | halves[1];
+    gathered |= gathered >> 32;
+    gathered |= gathered >> 16;
+    return static_cast<unsigned>(gathered & 0xFF);
+}
+
+// Where the block of eight positions that begins at `block` (of `count` positions, at least
+// eight) is loaded: the last block is moved back so that it ends at the last position.
+std::size_t BlockLoadStart(std::size_t block, std::size_t count) {
+    return std::min(block, count - LaneCount);
+}
+
+// The bits of a block loaded at `loadStart` for the positions from `block` on; the positions
+// before it were looked at with the block before.
+unsigned NewPositions(unsigned bits, std::size_t block, std::size_t loadStart) {
+    return bits & (~0U << (block - loadStart));
+}
+
 // Position of the first "<" + name + closer in `text`, the name matched in any letter case
 // (ASCII only); npos when absent. Eight start positions are screened at once: a tag needs "<"
 // at its start and the closer at its end, which no upper-casing changes; only positions that
@@ -81,25 +106,29 @@ std::size_t FindTag(std::u16string_view text, std::u16string_view name, char16_t
     const std::size_t tagLength = name.size() + 2;
     if (text.size() < tagLength)
         return std::u16string_view::npos;
-    const std::size_t lastStart = text.size() - tagLength;
+    const std::size_t startCount = text.size() - tagLength + 1;
+    if (startCount < LaneCount) {
+        for (std::size_t at = 0; at < startCount; ++at) {
+            if (IsTagAt(text, at, name, closer))
+                return at;
+        }
+        return std::u16string_view::npos;
+    }
     const std::size_t closerOffset = tagLength - 1;
     const TLanes openings = EveryLane(u'<');
     const TLanes closers = EveryLane(closer);
-
-    std::size_t at = 0;
-    for (; at + LaneCount - 1 <= lastStart; at += LaneCount) {
+    for (std::size_t block = 0; block < startCount; block += LaneCount) {
+        const std::size_t at = BlockLoadStart(block, startCount);
         const TLaneMask candidates =
             (LoadLanes(text, at) == openings) & (LoadLanes(text, at + closerOffset) == closers);
         if (!AnyLaneSet(candidates))
             continue;
-        for (std::size_t start = at; start < at + LaneCount; ++start) {
-            if (IsTagAt(text, start, name, closer))
+        for (unsigned bits = NewPositions(LaneBits(candidates), block, at); bits != 0;
+             bits &= bits - 1) {
+            const std::size_t start = at + static_cast<std::size_t>(std::countr_zero(bits));
+            if (MatchesIgnoringCase(text, start + 1, name))
                 return start;
         }
-    }
-    for (; at <= lastStart; ++at) {
-        if (IsTagAt(text, at, name, closer))
-            return at;
     }
     return std::u16string_view::npos;
 }
@@ -248,20 +277,19 @@ void GetAdifFields(std::span<const TAdifFieldRequest> fields, std::u16string_vie
             }
         }
     };
-    const TLanes openings = EveryLane(u'<');
-    std::size_t at = 0;
-    for (; missing > 0 && at + LaneCount <= text.size(); at += LaneCount) {
-        const TLaneMask candidates = LoadLanes(text, at) == openings;
-        if (!AnyLaneSet(candidates))
-            continue;
-        for (std::size_t start = at; start < at + LaneCount; ++start) {
-            if (text[start] == u'<')
-                lookAt(start);
+    if (text.size() < LaneCount) {
+        for (std::size_t at = 0; missing > 0 && at < text.size(); ++at) {
+            if (text[at] == u'<')
+                lookAt(at);
         }
-    }
-    for (; missing > 0 && at < text.size(); ++at) {
-        if (text[at] == u'<')
-            lookAt(at);
+    } else {
+        const TLanes openings = EveryLane(u'<');
+        for (std::size_t block = 0; missing > 0 && block < text.size(); block += LaneCount) {
+            const std::size_t at = BlockLoadStart(block, text.size());
+            for (unsigned bits = NewPositions(LaneBits(LoadLanes(text, at) == openings), block, at);
+                 bits != 0; bits &= bits - 1)
+                lookAt(at + static_cast<std::size_t>(std::countr_zero(bits)));
+        }
     }
     for (std::size_t i = 0; i < fields.size(); ++i)
         *fields[i].Value = FieldValueAt(text, found[i], fields[i].Name, fields[i].MaxWidth);
