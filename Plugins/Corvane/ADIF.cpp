@@ -194,44 +194,66 @@ std::u16string_view FieldValueAt(std::u16string_view text, std::size_t at, std::
 } // namespace
 
 bool SplitAdif(const TStringList& lines, TStringList& headerLines, TStringList& records) {
-    TAdifSplitter splitter(
-        [&records](std::u16string_view record) { records.emplace_back(record); });
-    for (const std::u16string& line : lines)
-        splitter.Add(line);
-    splitter.Finish();
+    TAdifSplitter splitter;
+    for (const std::u16string& line : lines) {
+        if (splitter.Add(line))
+            records.emplace_back(splitter.Record());
+    }
+    if (splitter.Finish())
+        records.emplace_back(splitter.Record());
     for (std::u16string& line : splitter.TakeHeaderLines())
         headerLines.push_back(std::move(line));
     // The joined header text is empty only when there are no header lines.
     return !headerLines.empty() || !records.empty();
 }
 
-TAdifSplitter::TAdifSplitter(TRecordSink recordSink) : FRecordSink(std::move(recordSink)) {}
+bool HoldsAdifHeaderEnd(std::u16string_view text) {
+    return ContainsEndTag(text, HeaderEndTag);
+}
 
-void TAdifSplitter::Add(std::u16string_view line) {
+bool HoldsAdifRecordEnd(std::u16string_view text) {
+    return ContainsEndTag(text, RecordEndTag);
+}
+
+TAdifSplitter::TAdifSplitter(TAdifStart start) : FInHeader(start == TAdifStart::Header) {}
+
+bool TAdifSplitter::Add(std::u16string_view line) {
+    return AddWritten([line](std::u16string& text) { text += line; });
+}
+
+std::u16string& TAdifSplitter::LineTarget() {
+    if (FInHeader)
+        return FHeaderLines.emplace_back();
+    if (FRecordComplete) {
+        FRecord.clear();
+        FRecordComplete = false;
+    }
+    return FRecord;
+}
+
+bool TAdifSplitter::TakeLine(std::size_t lineStart) {
     if (FInHeader) {
-        FHeaderLines.emplace_back(line);
-        FInHeader = !ContainsEndTag(line, HeaderEndTag);
-        return;
+        FInHeader = !HoldsAdifHeaderEnd(FHeaderLines.back());
+        return false;
     }
     // The gathered text lacked the end tag before this line, so a new one ends in the line and
     // begins no earlier than the tag's length less one before it: a tag broken across lines
     // still ends the record.
-    const std::size_t seam = FRecord.size() - std::min(FRecord.size(), RecordEndTag.size() - 1);
-    FRecord += line;
+    const std::size_t seam = lineStart - std::min(lineStart, RecordEndTag.size() - 1);
     ++FRecordLines;
-    if (ContainsEndTag(std::u16string_view(FRecord).substr(seam), RecordEndTag))
-        EndRecord();
-}
-
-void TAdifSplitter::Finish() {
-    if (FRecordLines > 0)
-        EndRecord();
-}
-
-void TAdifSplitter::EndRecord() {
-    FRecordSink(FRecord);
-    FRecord.clear();
+    if (!HoldsAdifRecordEnd(std::u16string_view(FRecord).substr(seam)))
+        return false;
+    FRecordComplete = true;
     FRecordLines = 0;
+    return true;
+}
+
+bool TAdifSplitter::Finish() {
+    if (FRecordLines == 0)
+        return false;
+    FRecordComplete = true;
+    FRecordLines = 0;
+    return true;
 }
 
 bool HoldsAdifField(std::u16string_view text) {

@@ -8,10 +8,10 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 using TStringList = std::vector<std::u16string>;
@@ -23,34 +23,55 @@ using TStringList = std::vector<std::u16string>;
 // Returns false only when both lists end up empty (no lines at all).
 bool SplitAdif(const TStringList& lines, TStringList& headerLines, TStringList& records);
 
+// Whether `text` holds the header's end tag <EOH>, or a record's end tag <EOR>, in any letter
+// case: the first line that holds <EOH> ends the header, and a record ends with the first of its
+// lines after which its text holds <EOR>.
+bool HoldsAdifHeaderEnd(std::u16string_view text);
+bool HoldsAdifRecordEnd(std::u16string_view text);
+
+// Where the lines handed to a TAdifSplitter begin: at the report's first line, or after a line
+// that ended a record (the header is behind them).
+enum class TAdifStart { Header, Record };
+
 // The split of SplitAdif for lines that arrive one at a time, so that a reader need not hold
-// them all: each record goes to the record sink as soon as it is complete.
+// them all: each record is handed over as soon as it is complete.
 class TAdifSplitter {
 public:
-    // Receives each record string in order; the view lasts until the sink returns.
-    using TRecordSink = std::function<void(std::u16string_view record)>;
+    explicit TAdifSplitter(TAdifStart start = TAdifStart::Header);
 
-    explicit TAdifSplitter(TRecordSink recordSink);
-
-    // Takes the next line.
-    void Add(std::u16string_view line);
-    // Ends the lines: a record still being gathered (the last, without its end tag) goes to
-    // the sink. Add must not follow.
-    void Finish();
+    // Takes the next line; true when it completed a record, which Record() then holds.
+    bool Add(std::u16string_view line);
+    // Add for the line that `writeLine` appends to the std::u16string it is handed: the line is
+    // written where the splitter keeps it, without a copy in between.
+    template <class TWriteLine> bool AddWritten(TWriteLine&& writeLine) {
+        std::u16string& text = LineTarget();
+        const std::size_t lineStart = text.size();
+        writeLine(text);
+        return TakeLine(lineStart);
+    }
+    // Ends the lines; true when a record was still being gathered (the last, without its end
+    // tag), which Record() then holds. Add must not follow.
+    bool Finish();
+    // The record of the last Add or Finish that returned true, until the next call of either.
+    std::u16string_view Record() const { return FRecord; }
 
     // The header lines; complete once the first record has begun, or after Finish.
     const TStringList& HeaderLines() const { return FHeaderLines; }
     TStringList TakeHeaderLines() { return std::move(FHeaderLines); }
 
 private:
-    // Hands the gathered record to the sink and starts the next.
-    void EndRecord();
+    // The text the next line is appended to: a new header line, or the record being gathered.
+    std::u16string& LineTarget();
+    // Takes the line that was appended to LineTarget() from `lineStart` on; true when it
+    // completed a record.
+    bool TakeLine(std::size_t lineStart);
 
-    TRecordSink FRecordSink;
     TStringList FHeaderLines;
-    bool FInHeader = true;
-    // The record being gathered: its text and how many lines it holds.
+    bool FInHeader;
+    // The record being gathered, or the one just completed (FRecordComplete), and how many lines
+    // the one being gathered holds.
     std::u16string FRecord;
+    bool FRecordComplete = false;
     std::size_t FRecordLines = 0;
 };
 

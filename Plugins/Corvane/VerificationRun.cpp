@@ -60,12 +60,10 @@ std::u16string RunSummary(int recordCount, const TReconcileCounters& counters) {
     return summary;
 }
 
-TReportReader::TReportReader()
-    : FSplitter([this](std::u16string_view record) { TakeRecord(record); }) {}
-
 void TReportReader::AddLine(std::u16string_view line) {
     ++FLineCount;
-    FSplitter.Add(line);
+    if (FSplitter.Add(line))
+        TakeRecord(FSplitter.Record());
 }
 
 void TReportReader::ReadHeader() {
@@ -103,7 +101,8 @@ void TReportReader::TakeRecord(std::u16string_view record) {
 
 TReportCheck TReportReader::Finish() {
     FTakingRemainder = true;
-    FSplitter.Finish();
+    if (FSplitter.Finish())
+        TakeRecord(FSplitter.Record());
     if (!FHeaderRead)
         ReadHeader();
     if (FHeaderError)

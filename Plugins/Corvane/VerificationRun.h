@@ -48,8 +48,6 @@ struct TReportCheck {
 // would: header values first, then the record count, then the records in order.
 class TReportReader {
 public:
-    TReportReader();
-
     void AddLine(std::u16string_view line);
 
     std::size_t LineCount() const { return FLineCount; }
