@@ -4,6 +4,7 @@
 #include "Plugins/Corvane/HostCalls.h"
 #include "Plugins/Corvane/uCommFunc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -41,6 +42,14 @@ std::size_t LineEnd(std::string_view bytes, std::size_t start, bool& ascii) {
         seen |= static_cast<unsigned char>(bytes[end]);
     ascii = (seen & HighBits) == 0;
     return end;
+}
+
+// How many bytes the line break at `lineEnd` takes: 2 for CR LF, 1 for a lone CR or LF, 0 at
+// the end of `bytes`.
+std::size_t BreakLength(std::string_view bytes, std::size_t lineEnd) {
+    if (lineEnd >= bytes.size())
+        return 0;
+    return bytes.substr(lineEnd, 2) == "\r\n" ? 2 : 1;
 }
 
 bool IsUtf16(std::string_view body) {
@@ -93,34 +102,48 @@ TStringList DecodeBody(std::string_view body) {
 
 void ForEachBodyLine(std::string_view body,
                      const std::function<void(std::u16string_view line)>& takeLine) {
-    // A UTF-16 body is decoded whole; its line breaks are known only after decoding.
-    if (IsUtf16(body)) {
+    const std::optional<TByteText> text = ByteText(body);
+    if (!text) {
         for (const std::u16string& line : Platform::SplitLines(Platform::DecodeText(body)))
             takeLine(line);
         return;
     }
-    // In UTF-8 and in the ANSI code pages CR and LF are single bytes that never belong to
-    // another character, and an ASCII byte stands for itself: a line's bytes decode alone to
-    // what they give inside the whole text, and a line of ASCII bytes needs no decoder.
+    TByteTextLines lines(*text);
+    std::u16string line;
+    while (lines.Next(line))
+        takeLine(line);
+}
+
+std::optional<TByteText> ByteText(std::string_view body) {
+    if (IsUtf16(body))
+        return std::nullopt;
     const bool utf8 = body.starts_with(Utf8Mark);
     if (utf8)
         body.remove_prefix(Utf8Mark.size());
-    std::u16string decoded;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        bool ascii = true;
-        const std::size_t end = LineEnd(body, start, ascii);
-        const std::string_view bytes = body.substr(start, end - start);
-        if (ascii) {
-            decoded.resize(bytes.size());
-            for (std::size_t i = 0; i < bytes.size(); ++i)
-                decoded[i] = static_cast<char16_t>(bytes[i]);
-        } else {
-            decoded = utf8 ? Platform::Utf8ToUtf16(bytes) : Platform::FromAnsiCodePage(bytes);
-        }
-        takeLine(decoded);
-        start = end + (body.substr(end, 2) == "\r\n" ? 2 : 1);
+    return TByteText{body, utf8};
+}
+
+std::size_t NextLineStart(std::string_view bytes, std::size_t at) {
+    const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+    return lineEnd + BreakLength(bytes, lineEnd);
+}
+
+void TByteTextLines::AppendNext(std::u16string& text) {
+    const std::string_view bytes = FText.Bytes;
+    bool ascii = true;
+    const std::size_t end = LineEnd(bytes, FPosition, ascii);
+    const std::string_view lineBytes = bytes.substr(FPosition, end - FPosition);
+    if (ascii) {
+        // An ASCII byte stands for itself in UTF-8 and in the ANSI code pages.
+        const std::size_t lineStart = text.size();
+        text.resize(lineStart + lineBytes.size());
+        std::transform(lineBytes.begin(), lineBytes.end(), text.data() + lineStart,
+                       [](char byte) { return static_cast<char16_t>(byte); });
+    } else {
+        text +=
+            FText.Utf8 ? Platform::Utf8ToUtf16(lineBytes) : Platform::FromAnsiCodePage(lineBytes);
     }
+    FPosition = end + BreakLength(bytes, end);
 }
 
 bool BodyTextHolds(std::string_view body, std::string_view text) {

@@ -3,14 +3,16 @@
 // RequestAddress builds the report query from the dialog's input; DownloadInbox fetches it
 // with one blocking GET through a fresh transport and decodes the body into lines, writing the
 // dialog's status pane meanwhile. FetchInbox and ForEachBodyLine are the same in two steps, for
-// a reader that takes the lines one at a time instead of holding them all. Telling a report
-// from a web page is the run's business.
+// a reader that takes the lines one at a time instead of holding them all; TByteTextLines
+// decodes any stretch of a body's lines, so that parts of a body can be read side by side.
+// Telling a report from a web page is the run's business.
 #pragma once
 
 #include "Plugins/Corvane/ADIF.h"
 #include "Plugins/Corvane/HttpTransport.h"
 #include "Plugins/Corvane/VerificationView.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +42,47 @@ TStringList DecodeBody(std::string_view body);
 // view lasts until `takeLine` returns.
 void ForEachBodyLine(std::string_view body,
                      const std::function<void(std::u16string_view line)>& takeLine);
+
+// The bytes of a body that decodes line by line, which is every body but a UTF-16 one (its line
+// breaks are known only after decoding): UTF-8 after a byte-order mark, which Bytes leaves out,
+// else the ANSI code page.
+struct TByteText {
+    std::string_view Bytes;
+    bool Utf8 = false;
+};
+
+// The bytes of `body` to decode line by line; nullopt for a UTF-16 body.
+std::optional<TByteText> ByteText(std::string_view body);
+
+// Where the first line of `bytes` that begins after byte `at` begins, bytes.size() when none
+// does. Lines end as for DecodeBody.
+std::size_t NextLineStart(std::string_view bytes, std::size_t at);
+
+// The lines of a byte text, or of a stretch of it that begins at a line's start, decoded one at a
+// time exactly as DecodeBody decodes them: CR and LF are single bytes that never belong to
+// another character, so a line's bytes decode alone to what they give inside the whole text.
+class TByteTextLines {
+public:
+    explicit TByteTextLines(TByteText text) : FText(text) {}
+
+    bool AtEnd() const { return FPosition >= FText.Bytes.size(); }
+    // Appends the next line to `text`; not at the end.
+    void AppendNext(std::u16string& text);
+    // Replaces `line` with the next line and returns true; false when no line is left.
+    bool Next(std::u16string& line) {
+        if (AtEnd())
+            return false;
+        line.clear();
+        AppendNext(line);
+        return true;
+    }
+    // Where the next line begins in the text's bytes.
+    std::size_t Position() const { return FPosition; }
+
+private:
+    TByteText FText;
+    std::size_t FPosition = 0;
+};
 
 // Whether a line of DecodeBody(body) holds `text` (ASCII without line breaks), exactly as
 // written. Decodes only a UTF-16 body.

@@ -13,36 +13,6 @@ std::u16string ChangeFileExt(std::u16string_view name, std::u16string_view exten
     return std::u16string(name) + std::u16string(extension);
 }
 
-// "field <name> of record <number> (<call>)"; an empty field name (the conversion did not
-// give one: an unreadable field length) and an empty call sign are left out.
-std::u16string RecordPlace(std::u16string_view field, std::size_t number,
-                           std::u16string_view call) {
-    std::u16string place = field.empty() ? u"" : u"field " + std::u16string(field) + u" of ";
-    place += u"record " + IntToStr(static_cast<std::int64_t>(number));
-    if (!IsBlank(call))
-        place += u" (" + Trim(call) + u")";
-    return place;
-}
-
-// RecordPlace for a record string that failed to convert.
-std::u16string RecordFailurePlace(std::u16string_view record, std::size_t number,
-                                  std::u16string_view field) {
-    std::u16string call;
-    try {
-        call = GetAdifField(u"CALL", 15, record);
-    } catch (...) {
-        // A record whose fields cannot be read is named by its number alone.
-    }
-    return RecordPlace(field, number, call);
-}
-
-std::u16string JoinLines(const TStringList& lines) {
-    std::u16string text;
-    for (const std::u16string& line : lines)
-        text += line + u"\r\n";
-    return text;
-}
-
 } // namespace
 
 std::u16string ErrorLogPath(std::u16string_view pluginName, std::u16string_view downloadFolder) {
@@ -58,66 +28,6 @@ std::u16string RunSummary(int recordCount, const TReconcileCounters& counters) {
     if (counters.Errors > 0)
         summary += u", Err:" + IntToStr(counters.Errors);
     return summary;
-}
-
-void TReportReader::AddLine(std::u16string_view line) {
-    ++FLineCount;
-    if (FSplitter.Add(line))
-        TakeRecord(FSplitter.Record());
-}
-
-void TReportReader::ReadHeader() {
-    FHeaderRead = true;
-    std::u16string_view field = u"APP_LoTW_LASTQSORX";
-    try {
-        const std::u16string header = JoinLines(FSplitter.HeaderLines());
-        const std::u16string lastUpload = GetAdifField(field, 20, header);
-        if (!IsBlank(lastUpload))
-            FCheck.LastUpload = ParseReportDateTime(lastUpload);
-        field = u"APP_LoTW_NUMREC";
-        FCheck.RecordCount = StrToInt(GetAdifField(field, 7, header));
-    } catch (...) {
-        FHeaderError = std::current_exception();
-        FFailurePlace = u"field " + std::u16string(field) + u" of the header";
-    }
-}
-
-void TReportReader::TakeRecord(std::u16string_view record) {
-    if (!FHeaderRead)
-        ReadHeader();
-    if (FTakingRemainder && !HoldsAdifField(record))
-        return;
-    const std::size_t index = FRecordsHeld++;
-    if (FHeaderError || FRecordError || index >= static_cast<std::size_t>(FCheck.RecordCount))
-        return;
-    std::u16string field;
-    try {
-        FCheck.Records.push_back(ReadReportRecord(record, &field));
-    } catch (...) {
-        FRecordError = std::current_exception();
-        FFailurePlace = RecordFailurePlace(record, index + 1, field);
-    }
-}
-
-TReportCheck TReportReader::Finish() {
-    FTakingRemainder = true;
-    if (FSplitter.Finish())
-        TakeRecord(FSplitter.Record());
-    if (!FHeaderRead)
-        ReadHeader();
-    if (FHeaderError)
-        std::rethrow_exception(FHeaderError);
-    if (FCheck.RecordCount < 1) {
-        FCheck.Failure = u"* Error: No ADIF records received";
-    } else if (static_cast<std::size_t>(FCheck.RecordCount) != FRecordsHeld) {
-        FCheck.Failure = u"* Error: Report announces " + IntToStr(FCheck.RecordCount) +
-                         u" records but holds " + IntToStr(static_cast<std::int64_t>(FRecordsHeld));
-    } else if (FRecordError) {
-        std::rethrow_exception(FRecordError);
-    }
-    if (!FCheck.Failure.empty())
-        FCheck.Records.clear();
-    return std::move(FCheck);
 }
 
 TVerificationRun::TVerificationRun(TVerificationView& view, THttpTransportFactory createTransport)
@@ -175,7 +85,7 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
         return std::nullopt;
     }
     TReportReader reader;
-    ForEachBodyLine(response.Body, [&reader](std::u16string_view line) { reader.AddLine(line); });
+    reader.ReadBody(response.Body, ReadingStretches(response.Body.size()));
     response = {}; // the body is no longer needed
     // The split finds neither header nor record only when no line came.
     if (reader.LineCount() == 0) {
