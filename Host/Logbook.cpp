@@ -94,7 +94,9 @@ TLogbook::TLogbook(const std::string& path) : FPath(path) {
         // journal, so that a refused statement alone is undone. Kept in memory, it costs a copy
         // of a page per statement instead of two writes to a temporary file.
         Run("PRAGMA temp_store=MEMORY");
-        Run("PRAGMA cache_size=-8192");
+        // 16 MB of pages hold a logbook of about 100,000 QSOs whole: a verification's look-ups
+        // then never read a page twice from the file, while the run's changes stay pinned.
+        Run("PRAGMA cache_size=-16384");
         Run(Schema);
         AddMissingColumns();
         ReorderMatchIndex();
