@@ -3,6 +3,8 @@
 #include "Platform/Files.h"
 #include "Platform/System.h"
 #include "Plugins/Corvane/HostCalls.h"
+#include <chrono> // TEMPTIMER
+#include <cstdio> // TEMPTIMER
 
 namespace {
 
@@ -84,9 +86,12 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             true);
         return std::nullopt;
     }
+    const auto readStart = std::chrono::steady_clock::now(); // TEMPTIMER
     TReportReader reader;
     reader.ReadBody(response.Body, ReadingStretches(response.Body.size()));
-    response = {}; // the body is no longer needed
+    // The body is no longer needed. (Assigning an empty response would keep the body's storage:
+    // a string takes a short text into the storage it has.)
+    { const THttpResponse done = std::move(response); }
     // The split finds neither header nor record only when no line came.
     if (reader.LineCount() == 0) {
         FView.MsgProgress(0, u"* Error: Invalid data format received", true);
@@ -102,6 +107,7 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             FView.MsgProgress(1, u"Bad value in " + reader.FailurePlace(), true);
         throw;
     }
+    std::fprintf(stderr, "PHASE read %.4f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count()); // TEMPTIMER
     TReconciliation reconciliation(FView.HostServer(), logKey, query, errorLogPath);
     if (report.Failure.empty()) {
         std::size_t bad = report.Records.size();
