@@ -93,6 +93,8 @@ public:
             curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_FUNCTION, &TCurlTransport::TrustExtraBundle);
             curl_easy_setopt(FCurl, CURLOPT_SSL_CTX_DATA, this);
         }
+        // The largest receive buffer libcurl takes: fewer, longer writes into the body.
+        curl_easy_setopt(FCurl, CURLOPT_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(FCurl, CURLOPT_WRITEFUNCTION, &TCurlTransport::CollectBody);
         curl_easy_setopt(FCurl, CURLOPT_WRITEDATA, this);
         FBody = &response.Body;
