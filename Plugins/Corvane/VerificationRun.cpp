@@ -3,8 +3,6 @@
 #include "Platform/Files.h"
 #include "Platform/System.h"
 #include "Plugins/Corvane/HostCalls.h"
-#include <chrono> // TEMPTIMER
-#include <cstdio> // TEMPTIMER
 
 namespace {
 
@@ -86,7 +84,6 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             true);
         return std::nullopt;
     }
-    const auto readStart = std::chrono::steady_clock::now(); // TEMPTIMER
     TReportReader reader;
     reader.ReadBody(response.Body, ReadingStretches(response.Body.size()));
     // The body is no longer needed. (Assigning an empty response would keep the body's storage:
@@ -107,7 +104,6 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             FView.MsgProgress(1, u"Bad value in " + reader.FailurePlace(), true);
         throw;
     }
-    std::fprintf(stderr, "PHASE read %.4f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - readStart).count()); // TEMPTIMER
     TReconciliation reconciliation(FView.HostServer(), logKey, query, errorLogPath);
     if (report.Failure.empty()) {
         std::size_t bad = report.Records.size();
