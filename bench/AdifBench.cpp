@@ -3,26 +3,33 @@
 //   AdifBench [records] [repetitions]      (defaults: 100000 records, 5 repetitions)
 //
 // Measures, best of the repetitions: SplitAdif of the decoded lines, the two header fields read
-// from the header lines joined with CR LF, and the nine record fields of every record. Speed is
-// report bytes (as sent, CR LF included; 1 MB = 10^6 bytes) per second of that work. Memory is
-// the peak of heap bytes requested while the split report exists, compared with the UTF-16
-// size of the report text. The last line reads "adif MB/s=<figure> records=<n>".
+// from the header lines joined with CR LF, and the nine record fields of every record; then the
+// report's reading as a run does it, from the body as sent to the checked report
+// (TReportReader::ReadBody and Finish), in one stretch and in as many as a run uses on this
+// machine. Speed is report bytes (as sent, CR LF included; 1 MB = 10^6 bytes) per second of that
+// work. Memory is the peak of heap bytes requested while the split report exists, compared with
+// the UTF-16 size of the report text. The last lines read "adif MB/s=<figure> records=<n>" and
+// "read MB/s=<figure> stretches=<n>".
 #include "Plugins/Corvane/ADIF.h"
+#include "Plugins/Corvane/ReportReader.h"
 #include "Tools/SampleData/LotwReport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace {
 
-// Heap bytes requested through operator new and not yet returned, and their peak.
-std::size_t LiveBytes = 0;
-std::size_t PeakBytes = 0;
+// Heap bytes requested through operator new and not yet returned, and their peak; the reading
+// allocates on threads of its own.
+std::atomic<std::size_t> LiveBytes = 0;
+std::atomic<std::size_t> PeakBytes = 0;
 
 // Each block carries its size in front, so that every form of delete can subtract it.
 constexpr std::size_t BlockHeader = alignof(std::max_align_t);
@@ -32,8 +39,10 @@ void* CountedAllocate(std::size_t size) {
     if (block == nullptr)
         throw std::bad_alloc();
     *reinterpret_cast<std::size_t*>(block) = size;
-    LiveBytes += size;
-    PeakBytes = std::max(PeakBytes, LiveBytes);
+    const std::size_t live = LiveBytes += size;
+    for (std::size_t peak = PeakBytes;
+         live > peak && !PeakBytes.compare_exchange_weak(peak, live);) {
+    }
     return block + BlockHeader;
 }
 
@@ -95,7 +104,7 @@ struct TRunFigures {
 TRunFigures ReadReport(const TStringList& lines) {
     TRunFigures figures;
     const std::size_t baseline = LiveBytes;
-    PeakBytes = LiveBytes;
+    PeakBytes = baseline;
     const TClock::time_point start = TClock::now();
 
     TStringList headerLines, records;
@@ -122,6 +131,18 @@ TRunFigures ReadReport(const TStringList& lines) {
     return figures;
 }
 
+// The seconds of reading `report` in `stretches` stretches into the checked report.
+double ReadingSeconds(const std::string& report, std::size_t stretches) {
+    const TClock::time_point start = TClock::now();
+    TReportReader reader;
+    reader.ReadBody(report, stretches);
+    const TReportCheck check = reader.Finish();
+    const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
+    if (!check.Failure.empty())
+        throw std::runtime_error("the generated report failed its check");
+    return seconds;
+}
+
 double Megabytes(std::size_t bytes) {
     return static_cast<double>(bytes) / 1e6;
 }
@@ -132,13 +153,9 @@ int main(int argc, char** argv) {
     const std::size_t recordCount = argc > 1 ? std::stoul(argv[1]) : 100000;
     const int repetitions = argc > 2 ? std::stoi(argv[2]) : 5;
 
-    std::size_t reportBytes = 0;
-    TStringList lines;
-    {
-        const std::string report = SampleData::GenerateLotwReport(recordCount);
-        reportBytes = report.size();
-        lines = DecodeLines(report);
-    }
+    const std::string report = SampleData::GenerateLotwReport(recordCount);
+    const std::size_t reportBytes = report.size();
+    const TStringList lines = DecodeLines(report);
     // The decoded text, line breaks included, as UTF-16.
     std::size_t textBytes = 0;
     for (const std::u16string& line : lines)
@@ -160,6 +177,21 @@ int main(int argc, char** argv) {
                 static_cast<double>(best.SplitPeakBytes) / static_cast<double>(textBytes),
                 Megabytes(textBytes));
     std::printf("best: %.4f s\n", best.Seconds);
+
+    // The stretch counts a run may use here: one, and what it uses for a body of this size.
+    const std::size_t runStretches = ReadingStretches(reportBytes);
+    double bestReading = 0;
+    for (const std::size_t stretches : {std::size_t{1}, runStretches}) {
+        double readingBest = 1e300;
+        for (int i = 0; i < repetitions; ++i)
+            readingBest = std::min(readingBest, ReadingSeconds(report, stretches));
+        std::printf("reading in %zu stretch(es): best %.4f s, %.1f MB/s\n", stretches, readingBest,
+                    Megabytes(reportBytes) / readingBest);
+        bestReading = readingBest;
+    }
+
     std::printf("adif MB/s=%.1f records=%zu\n", Megabytes(reportBytes) / best.Seconds, recordCount);
+    std::printf("read MB/s=%.1f stretches=%zu\n", Megabytes(reportBytes) / bestReading,
+                runStretches);
     return 0;
 }
