@@ -138,7 +138,7 @@ void TByteTextLines::AppendNext(std::u16string& text) {
         const std::size_t lineStart = text.size();
         text.resize(lineStart + lineBytes.size());
         std::transform(lineBytes.begin(), lineBytes.end(), text.data() + lineStart,
-                       [](char byte) { return static_cast<char16_t>(byte); });
+                       [](char octet) { return static_cast<char16_t>(octet); });
     } else {
         text +=
             FText.Utf8 ? Platform::Utf8ToUtf16(lineBytes) : Platform::FromAnsiCodePage(lineBytes);
