@@ -6,7 +6,8 @@
 
 #include <sqlite3.h>
 
-#include <string_view>
+#include <optional>
+#include <string>
 
 namespace RefHost {
 
@@ -113,37 +114,34 @@ TLogbook::~TLogbook() {
     sqlite3_close(FDatabase);
 }
 
-void TLogbook::AddMissingColumns() {
+std::optional<std::string> TLogbook::FirstValue(const char* sql, const char* failure) {
     sqlite3_stmt* probe = nullptr;
-    if (sqlite3_prepare_v2(FDatabase,
-                           "SELECT 1 FROM pragma_table_info('LOGS') WHERE name='ADIFFIELDS'", -1,
-                           &probe, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(FDatabase, sql, -1, &probe, nullptr) != SQLITE_OK) {
         sqlite3_finalize(probe);
-        Fail(FDatabase, "Cannot read the columns of LOGS");
+        Fail(FDatabase, failure);
     }
     const int rc = sqlite3_step(probe);
+    std::optional<std::string> value;
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(probe, 0));
+        value = text ? text : "";
+    }
     sqlite3_finalize(probe);
-    if (rc == SQLITE_DONE)
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Fail(FDatabase, failure);
+    return value;
+}
+
+void TLogbook::AddMissingColumns() {
+    if (!FirstValue("SELECT 1 FROM pragma_table_info('LOGS') WHERE name='ADIFFIELDS'",
+                    "Cannot read the columns of LOGS"))
         Run("ALTER TABLE LOGS ADD COLUMN ADIFFIELDS TEXT NOT NULL DEFAULT ''");
-    else if (rc != SQLITE_ROW)
-        Fail(FDatabase, "Cannot read the columns of LOGS");
 }
 
 void TLogbook::ReorderMatchIndex() {
-    if (sqlite3_db_readonly(FDatabase, "main") == 1)
-        return;
-    sqlite3_stmt* probe = nullptr;
-    if (sqlite3_prepare_v2(FDatabase,
-                           "SELECT name FROM pragma_index_info('LOGS_MATCH') WHERE seqno=0", -1,
-                           &probe, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(probe);
-        Fail(FDatabase, "Cannot read the indexes of LOGS");
-    }
-    const bool leadsWithLogName =
-        sqlite3_step(probe) == SQLITE_ROW &&
-        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(probe, 0))) == "LOGNAME";
-    sqlite3_finalize(probe);
-    if (!leadsWithLogName)
+    if (sqlite3_db_readonly(FDatabase, "main") == 1 ||
+        FirstValue("SELECT name FROM pragma_index_info('LOGS_MATCH') WHERE seqno=0",
+                   "Cannot read the indexes of LOGS") != "LOGNAME")
         return;
     // Made anew by the schema; a file that cannot take the change now (another program holds it)
     // keeps the old index, which serves the same statements, only more slowly.

@@ -102,6 +102,9 @@ public:
 
 private:
     void Run(const char* sql);
+    // The first column of the first row `sql` gives as text, or nothing when it gives no row;
+    // failures throw with `failure` and SQLite's description.
+    std::optional<std::string> FirstValue(const char* sql, const char* failure);
     void AddMissingColumns();
     void ReorderMatchIndex();
 
