@@ -154,9 +154,13 @@ void TReportReader::EndLines() {
 
 void TReportReader::Append(TReportReader&& next) {
     FLineCount += next.FLineCount;
+    // Each record leaves the follower as it joins, so that the stretch's records are never
+    // held twice.
     std::deque<TReportRecord>& records = next.FCheck.Records;
-    for (std::size_t i = 0; i < records.size() && Converts(FRecordsHeld + i); ++i)
-        FCheck.Records.push_back(std::move(records[i]));
+    for (std::size_t i = 0; !records.empty() && Converts(FRecordsHeld + i); ++i) {
+        FCheck.Records.push_back(std::move(records.front()));
+        records.pop_front();
+    }
     TRecordFailure& failure = next.FRecordFailure;
     if (failure.Error && Converts(FRecordsHeld + failure.Index)) {
         FRecordFailure = std::move(failure);
