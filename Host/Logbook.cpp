@@ -71,7 +71,7 @@ void RequireSelect(const TSqlStatement& statement) {
 
 } // namespace
 
-TLogbook::TLogbook(const std::string& path) : FPath(path) {
+TLogbook::TLogbook(const std::string& path, int pageCacheKiB) : FPath(path) {
     // The engine's memory statistics take a process-wide lock at every allocation; nothing reads
     // them. The setting holds only before the engine's first use; later it is refused unharmed.
     static const int statistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
@@ -95,9 +95,10 @@ TLogbook::TLogbook(const std::string& path) : FPath(path) {
         // journal, so that a refused statement alone is undone. Kept in memory, it costs a copy
         // of a page per statement instead of two writes to a temporary file.
         Run("PRAGMA temp_store=MEMORY");
-        // 16 MB of pages hold a logbook of about 100,000 QSOs whole: a verification's look-ups
-        // then never read a page twice from the file, while the run's changes stay pinned.
-        Run("PRAGMA cache_size=-16384");
+        // The default 16 MB of pages hold a logbook of about 100,000 QSOs whole: a
+        // verification's look-ups then never read a page twice from the file, while the run's
+        // changes stay pinned. (A negative cache_size counts KiB, a positive one pages.)
+        Run(("PRAGMA cache_size=-" + std::to_string(pageCacheKiB)).c_str());
         Run(Schema);
         AddMissingColumns();
         ReorderMatchIndex();

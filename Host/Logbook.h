@@ -67,10 +67,16 @@ enum class TExecuteResult { Executed, Refused };
 // How long a statement waits for another program's lock on the file before it fails.
 inline constexpr std::chrono::milliseconds BusyTimeout{5000};
 
+// The connection's page cache in KiB unless the opener asks for another size.
+inline constexpr int DefaultPageCacheKiB = 16384;
+
 class TLogbook {
 public:
-    // Opens (creating when missing) the logbook file at `path` (UTF-8).
-    explicit TLogbook(const std::string& path);
+    // Opens (creating when missing) the logbook file at `path` (UTF-8) with a page cache of
+    // `pageCacheKiB` KiB (at least 1). Pages a write transaction has changed stay in the cache
+    // until it ends unless they outgrow it; then SQLite moves them into the write-ahead log,
+    // still uncommitted.
+    explicit TLogbook(const std::string& path, int pageCacheKiB = DefaultPageCacheKiB);
     ~TLogbook();
     TLogbook(const TLogbook&) = delete;
     TLogbook& operator=(const TLogbook&) = delete;

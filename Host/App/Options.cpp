@@ -1,5 +1,6 @@
 #include "Host/App/Options.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace RefHost {
@@ -43,6 +44,18 @@ std::string TOptions::Required(const std::string& name) const {
 
 std::string TOptions::ValueOr(const std::string& name, const std::string& fallback) const {
     return Value(name).value_or(fallback);
+}
+
+int TOptions::Number(const std::string& name, int fallback, int minimum) const {
+    const auto text = Value(name);
+    if (!text)
+        return fallback;
+    int number = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), number);
+    if (error != std::errc() || end != text->data() + text->size() || number < minimum)
+        throw std::invalid_argument("--" + name + " takes a number from " +
+                                    std::to_string(minimum) + ", not " + *text);
+    return number;
 }
 
 std::vector<std::string> TOptions::Values(const std::string& name) const {

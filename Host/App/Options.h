@@ -23,6 +23,9 @@ public:
     // The value, or throws std::invalid_argument naming the missing option.
     std::string Required(const std::string& name) const;
     std::string ValueOr(const std::string& name, const std::string& fallback) const;
+    // The value as a whole number of at least `minimum`, or `fallback` when the option is not
+    // given; throws std::invalid_argument saying what the option takes otherwise.
+    int Number(const std::string& name, int fallback, int minimum) const;
     std::vector<std::string> Values(const std::string& name) const;
     bool Flag(const std::string& name) const { return FFlags.contains(name); }
     const std::vector<std::string>& Positional() const { return FPositional; }

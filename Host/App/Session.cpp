@@ -14,6 +14,10 @@ std::u16string Text(const std::string& utf8) {
     return Platform::Utf8ToUtf16(utf8);
 }
 
+// The smallest logbook page cache the test bench takes: 16 pages of 4 KiB, clear of the 10
+// pages SQLite keeps whatever is asked for.
+constexpr int SmallestPageCacheKiB = 64;
+
 // A folder as the host reports it: absolute, without a trailing separator.
 std::string Folder(const std::string& path) {
     std::string folder = std::filesystem::absolute(path).lexically_normal().string();
@@ -25,8 +29,9 @@ std::string Folder(const std::string& path) {
 } // namespace
 
 std::set<std::string> TSession::ValuedOptions() {
-    return {"db",      "log",    "log-name",     "operator", "app-dir", "download-dir", "settings",
-            "journal", "plugin", "core-version", "omit",     "fail",    "kill"};
+    return {"db",           "log",      "log-name", "operator",     "app-dir",
+            "download-dir", "settings", "journal",  "plugin",       "core-version",
+            "omit",         "fail",     "kill",     "page-cache-kb"};
 }
 
 TSession::TSession(const TOptions& options, const std::string& programDir, TSessionEvents& events,
@@ -66,7 +71,9 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     for (const auto& kill : options.Values("kill"))
         setup.Faults.Add(ParseKill(kill));
 
-    FLogbook = std::make_unique<TLogbook>(options.Required("db"));
+    const int pageCacheKiB =
+        options.Number("page-cache-kb", DefaultPageCacheKiB, SmallestPageCacheKiB);
+    FLogbook = std::make_unique<TLogbook>(options.Required("db"), pageCacheKiB);
     FWindow = std::make_unique<THostWindow>(
         *FLogbook, Text(logKey), QString::fromStdString(options.ValueOr("log-name", logKey)),
         listing, FSettingsPath);

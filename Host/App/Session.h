@@ -5,9 +5,10 @@
 // the refhost program's folder; --download-dir, default the app dir; --settings, default
 // refhost.ini in the app dir; --journal, default refhost.log in the download dir), the plug-in
 // (--plugin, default Corvane.ext beside refhost) and the test bench (--core-version N,
-// --omit INTERFACE and --fail OPERATION:N:STATUS[:DESCRIPTION], both repeatable). The window
-// lists the log when `listing` says so. Start() loads the plug-in; the destructor unloads it.
-// Host thread only; needs a QApplication.
+// --page-cache-kb N for the logbook's page cache in KiB, and --omit INTERFACE,
+// --fail OPERATION:N:STATUS[:DESCRIPTION] and --kill OPERATION:N, all three repeatable). The
+// window lists the log when `listing` says so. Start() loads the plug-in; the destructor unloads
+// it. Host thread only; needs a QApplication.
 #pragma once
 
 #include "Host/App/HostWindow.h"

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 
@@ -34,15 +33,6 @@ std::optional<QDate> DateOption(const TOptions& options, const std::string& name
     if (!date.isValid())
         throw std::invalid_argument("--" + name + " takes a date YYYY-MM-DD, not " + *text);
     return date;
-}
-
-int RunsOption(const TOptions& options) {
-    const std::string text = options.ValueOr("runs", "1");
-    int runs = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), runs);
-    if (error != std::errc() || end != text.data() + text.size() || runs < 1)
-        throw std::invalid_argument("--runs takes a number from 1, not " + text);
-    return runs;
 }
 
 void WriteResource(const std::string& settingsPath, const std::string& resource) {
@@ -148,7 +138,7 @@ int RunVerify(const TWords& words, const std::string& programDir) {
         script.EmptyFrom = options.Flag("no-from");
         script.EmptyUntil = options.Flag("no-until");
         script.ScreenshotPath = QString::fromStdString(options.ValueOr("screenshot", ""));
-        script.Runs = RunsOption(options);
+        script.Runs = options.Number("runs", 1, 1);
     } catch (const std::invalid_argument& e) {
         return Usage("verify", e);
     }

@@ -39,6 +39,9 @@ test bench options of verify and gui:
                           fail with STATUS (a number or an exception class name)
   --kill OP:N             end the process with SIGKILL as the Nth call of host operation OP
                           begins, with no cleanup, as if killed from outside
+  --page-cache-kb N       give the logbook's connection N KiB of page cache (from 64; default
+                          16384); a run's changes that outgrow it go to the write-ahead log
+                          uncommitted
 )";
 
 bool Headless() {

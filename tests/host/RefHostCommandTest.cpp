@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -97,6 +98,24 @@ TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
                               Dir.Path().string() + "\"");
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_NE(refused.Output.find("refused to start"), std::string::npos) << refused.Output;
+}
+
+// The logbook's page cache of the test bench: a size below its least, or no number, is refused
+// as a usage error by both verbs that take it, before the logbook is opened.
+TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
+    auto small = RunRefHost("verify " + Db + " --log Main --login me --password pw " +
+                            "--app-dir \"" + Dir.Path().string() + "\" --page-cache-kb 63");
+    EXPECT_EQ(small.ExitCode, 2);
+    EXPECT_NE(small.Output.find("refhost verify: --page-cache-kb takes a number from 64, not 63\n"),
+              std::string::npos)
+        << small.Output;
+    auto word = RunRefHost("gui " + Db + " --log Main --app-dir \"" + Dir.Path().string() +
+                           "\" --page-cache-kb 16M");
+    EXPECT_EQ(word.ExitCode, 2);
+    EXPECT_NE(word.Output.find("refhost gui: --page-cache-kb takes a number from 64, not 16M\n"),
+              std::string::npos)
+        << word.Output;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("log.sqlite")));
 }
 
 } // namespace
