@@ -1,7 +1,8 @@
 // What a failed or interrupted verification leaves behind, end to end through refhost: every
 // host call of a run failing in turn, a logbook that cannot be written, and the process
-// killed inside a large run's unit of work. Each must leave the log exactly as it was before
-// the run, or (once the run's work is committed) exactly as a complete run leaves it.
+// killed inside a large run's unit of work, with the unit's changes still in memory or already
+// moved into the write-ahead log. Each must leave the log exactly as it was before the run, or
+// (once the run's work is committed) exactly as a complete run leaves it.
 #include "tests/e2e/EndToEnd.h"
 
 #include "Host/Logbook.h"
@@ -255,6 +256,17 @@ TEST_F(UnwritableLogbook, ReadOnlyFile) {
 // QSOs in the log: the run's one unit of work holds some 17,000 updates and lasts seconds.
 constexpr std::size_t KilledRunQsos = 20000;
 
+// The logbook's page cache at a kill. The default holds all of the run's pending changes, so
+// that the file and the write-ahead log are untouched until the commit; a small one makes
+// SQLite move them into the write-ahead log, uncommitted, as it does on a log larger than the
+// default cache.
+struct TKillCache {
+    const char* PageCacheKiB; // for --page-cache-kb; none for the default
+    bool Spills;              // the write-ahead log holds the pending changes at the kill
+};
+
+const TKillCache KillCaches[] = {{nullptr, false}, {"256", true}};
+
 TEST(KilledRun, LeavesTheLogAsItWas) {
     TBench::MakeCertificates();
     {
@@ -278,28 +290,38 @@ TEST(KilledRun, LeavesTheLogAsItWas) {
         const auto [first, last] = spans.at("IHostServer.ExecuteSQL");
         ASSERT_GT(last - first, 5000) << "too short a unit of work to kill inside";
 
-        for (const double share : {0.1, 0.4, 0.8}) {
-            const int call = first + static_cast<int>((last - first) * share);
-            const std::string kill = "IHostServer.ExecuteSQL:" + std::to_string(call);
-            SCOPED_TRACE(kill);
-            CopyLogbook(pristine, bench.LogbookPath());
-            std::vector<std::string> command = bench.VerifyCommand(bench.Serve(report));
-            command.insert(command.end(), {"--kill", kill});
-            TChildProcess refhost(command);
-            ASSERT_TRUE(refhost.WaitFor(minutes(5))) << "refhost still runs";
-            EXPECT_EQ(refhost.EndSignal(), SIGKILL) << "exit code " << refhost.ExitCode();
-            // As the kill left it, before the next opening of the logbook recovers.
-            std::error_code missing;
-            const std::uintmax_t wal = fs::file_size(bench.LogbookPath() + "-wal", missing);
+        for (const TKillCache& cache : KillCaches)
+            for (const double share : {0.1, 0.4, 0.8}) {
+                const int call = first + static_cast<int>((last - first) * share);
+                const std::string kill = "IHostServer.ExecuteSQL:" + std::to_string(call);
+                const std::string cacheKiB = cache.PageCacheKiB
+                                                 ? cache.PageCacheKiB
+                                                 : std::to_string(RefHost::DefaultPageCacheKiB);
+                SCOPED_TRACE(kill + ", page cache " + cacheKiB + " KiB");
+                CopyLogbook(pristine, bench.LogbookPath());
+                std::vector<std::string> command = bench.VerifyCommand(bench.Serve(report));
+                command.insert(command.end(), {"--kill", kill});
+                if (cache.PageCacheKiB)
+                    command.insert(command.end(), {"--page-cache-kb", cache.PageCacheKiB});
+                TChildProcess refhost(command);
+                ASSERT_TRUE(refhost.WaitFor(minutes(5))) << "refhost still runs";
+                EXPECT_EQ(refhost.EndSignal(), SIGKILL) << "exit code " << refhost.ExitCode();
+                // As the kill left it, before the next opening of the logbook recovers.
+                std::error_code missing;
+                std::uintmax_t wal = fs::file_size(bench.LogbookPath() + "-wal", missing);
+                if (missing)
+                    wal = 0;
+                EXPECT_EQ(wal > 0, cache.Spills)
+                    << "the write-ahead log holds " << wal << " bytes at the kill";
 
-            EXPECT_EQ(IntegrityCheck(bench.LogbookPath()), "ok");
-            const bool asBefore = Rows(bench.LogbookPath()) == before;
-            EXPECT_TRUE(asBefore) << "the kill left part of the run in the log";
-            std::printf("killed as ExecuteSQL call %d began, %.0f %% into the run's calls %d-%d: "
-                        "log %s, write-ahead log %ju bytes\n",
-                        call, share * 100, first, last, asBefore ? "as before" : "CHANGED",
-                        missing ? std::uintmax_t{0} : wal);
-        }
+                EXPECT_EQ(IntegrityCheck(bench.LogbookPath()), "ok");
+                const bool asBefore = Rows(bench.LogbookPath()) == before;
+                EXPECT_TRUE(asBefore) << "the kill left part of the run in the log";
+                std::printf("killed as ExecuteSQL call %d began, %.0f %% into the run's calls "
+                            "%d-%d, page cache %s KiB: log %s, write-ahead log %ju bytes\n",
+                            call, share * 100, first, last, cacheKiB.c_str(),
+                            asBefore ? "as before" : "CHANGED", wal);
+            }
     }
     TBench::RemoveCertificates();
 }
