@@ -502,18 +502,25 @@ using TLanes = std::uint16_t __attribute__((vector_size(16)));
 using TLaneMask = std::int16_t __attribute__((vector_size(16)));
 constexpr std::size_t LaneCount = sizeof(TLanes) / sizeof(char16_t);
 
+// `c` in every lane.
+TLanes EveryLane(char16_t c) {
+    TLanes lanes{};
+    for (std::size_t i = 0; i < LaneCount; ++i)
+        lanes[i] = c;
+    return lanes;
+}
+
 // The first position from `pos` on whose character MayBeginLiteral, or the end of `source`.
 // Eight characters are screened at a time: a statement is mostly words, blanks and operators.
 std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
-    auto every = [](char16_t c) {
-        return TLanes{} + c;
-    };
+    static const TLanes zero = EveryLane(u'0'), ten = EveryLane(10), minus = EveryLane(u'-'),
+                        quote = EveryLane(u'\''), hash = EveryLane(u'#'),
+                        mark = EveryLane(LiteralMark);
     for (; pos + LaneCount <= source.size(); pos += LaneCount) {
         TLanes lanes;
         std::memcpy(&lanes, source.data() + pos, sizeof lanes);
-        const TLaneMask found = (lanes - every(u'0') < every(10)) | (lanes == every(u'-')) |
-                                (lanes == every(u'\'')) | (lanes == every(u'#')) |
-                                (lanes == every(LiteralMark));
+        const TLaneMask found = (lanes - zero < ten) | (lanes == minus) | (lanes == quote) |
+                                (lanes == hash) | (lanes == mark);
         std::uint64_t halves[2];
         std::memcpy(halves, &found, sizeof halves);
         if ((halves[0] | halves[1]) != 0)
