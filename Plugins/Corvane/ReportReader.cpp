@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -105,36 +104,51 @@ void TReportReader::ReadBody(std::string_view body, std::size_t stretches) {
     // Each stretch is read on a thread of its own, the first into this reader, and the calling
     // thread waits: it may carry processor state that slows vector code down, such as the wide
     // vector registers that the download's cryptography leaves in use, where a new thread starts
-    // afresh.
+    // afresh. Each thread starts the next before it reads, so that no two threads start at the
+    // same moment: the Win32 build's tests run under Wine on an emulator, which fails when they
+    // do.
     std::vector<TReportReader> followers(parts.size() - 1, TReportReader(TAdifStart::Record));
-    std::vector<std::exception_ptr> escaped(parts.size());
-    {
-        std::vector<std::jthread> threads; // joined when they go, on every path
-        threads.reserve(parts.size());
-        for (std::size_t i = 0; i < parts.size(); ++i) {
-            auto readStretch = [&, i]() noexcept {
-                try {
-                    TReportReader& reader = i == 0 ? *this : followers[i - 1];
-                    reader.ReadLines({parts[i], text->Utf8});
-                    if (i > 0)
-                        reader.EndLines();
-                } catch (...) {
-                    escaped[i] = std::current_exception();
-                }
-            };
-            try {
-                threads.emplace_back(readStretch);
-            } catch (const std::system_error&) {
-                readStretch(); // no thread to spare: read it here
-            }
-        }
+    std::vector<TStretch> work;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        work.push_back({{parts[i], text->Utf8}, i == 0 ? this : &followers[i - 1], nullptr});
+    std::jthread first;
+    try {
+        first = std::jthread(ReadStretchesFrom, std::span(work), std::size_t{0});
+    } catch (...) {
+        // No thread to spare: the stretches are read on this one.
     }
-    for (const std::exception_ptr& error : escaped) {
-        if (error)
-            std::rethrow_exception(error);
+    if (first.joinable())
+        first.join();
+    else
+        ReadStretchesFrom(work, 0);
+    for (const TStretch& stretch : work) {
+        if (stretch.Escaped)
+            std::rethrow_exception(stretch.Escaped);
     }
     for (TReportReader& follower : followers)
         Append(std::move(follower));
+}
+
+void TReportReader::ReadStretchesFrom(std::span<TStretch> stretches, std::size_t index) noexcept {
+    const bool later = index + 1 < stretches.size();
+    std::jthread next; // joined when it goes
+    if (later) {
+        try {
+            next = std::jthread(ReadStretchesFrom, stretches, index + 1);
+        } catch (...) {
+            // Read after this stretch, below.
+        }
+    }
+    TStretch& stretch = stretches[index];
+    try {
+        stretch.Reader->ReadLines(stretch.Text);
+        if (index > 0)
+            stretch.Reader->EndLines();
+    } catch (...) {
+        stretch.Escaped = std::current_exception();
+    }
+    if (later && !next.joinable())
+        ReadStretchesFrom(stretches, index + 1);
 }
 
 void TReportReader::ReadLines(TByteText text) {

@@ -18,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +85,17 @@ private:
     // A reader whose lines begin at `start`; one that begins after a record's end reads no
     // header and converts every record it is given.
     explicit TReportReader(TAdifStart start);
+
+    // One stretch of a body: its text, the reader it goes to, and what escaped its reading.
+    struct TStretch {
+        TByteText Text;
+        TReportReader* Reader;
+        std::exception_ptr Escaped;
+    };
+    // Reads `stretches` from `index` on: starts the reading of those after `index` on a thread
+    // of its own, then reads stretch `index`, then joins that thread. Where no thread can be
+    // started, the later stretches are read here, after stretch `index`.
+    static void ReadStretchesFrom(std::span<TStretch> stretches, std::size_t index) noexcept;
 
     void ReadLines(TByteText text);
     // Ends the lines: the text after the last end-of-record tag is taken when it is a record.
