@@ -55,9 +55,9 @@ public:
 
     void AddLine(std::u16string_view line);
     // Reads every line of `body` as AddLine of each line that ForEachBodyLine gives would. An
-    // ANSI or UTF-8 body is divided into up to `stretches` stretches (DivideAtRecordEnds); all
-    // but the first are read on threads of their own, joined before this returns. Only for a
-    // reader that has taken no line yet.
+    // ANSI or UTF-8 body is divided into up to `stretches` stretches (DivideAtRecordEnds); when
+    // that gives more than one, each is read on a thread of its own, all joined before this
+    // returns. Only for a reader that has taken no line yet.
     void ReadBody(std::string_view body, std::size_t stretches);
 
     std::size_t LineCount() const { return FLineCount; }
