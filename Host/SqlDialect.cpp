@@ -1,5 +1,6 @@
 #include "Host/SqlDialect.h"
 
+#include "Base/TextLanes.h"
 #include "Host/HostError.h"
 #include "Host/LogDateTime.h"
 #include "Platform/Locale.h"
@@ -497,19 +498,6 @@ constexpr std::array<bool, 128> MayBeginLiteral = [] {
     return classes;
 }();
 
-// Eight characters side by side, and a comparison's result for each.
-using TLanes = std::uint16_t __attribute__((vector_size(16)));
-using TLaneMask = std::int16_t __attribute__((vector_size(16)));
-constexpr std::size_t LaneCount = sizeof(TLanes) / sizeof(char16_t);
-
-// `c` in every lane.
-TLanes EveryLane(char16_t c) {
-    TLanes lanes{};
-    for (std::size_t i = 0; i < LaneCount; ++i)
-        lanes[i] = c;
-    return lanes;
-}
-
 // The first position from `pos` on whose character MayBeginLiteral, or the end of `source`.
 // Eight characters are screened at a time: a statement is mostly words, blanks and operators.
 std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
@@ -517,13 +505,9 @@ std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
                         quote = EveryLane(u'\''), hash = EveryLane(u'#'),
                         mark = EveryLane(LiteralMark);
     for (; pos + LaneCount <= source.size(); pos += LaneCount) {
-        TLanes lanes;
-        std::memcpy(&lanes, source.data() + pos, sizeof lanes);
-        const TLaneMask found = (lanes - zero < ten) | (lanes == minus) | (lanes == quote) |
-                                (lanes == hash) | (lanes == mark);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &found, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
+        const TLanes lanes = LoadLanes(source, pos);
+        if (AnyLaneSet((lanes - zero < ten) | (lanes == minus) | (lanes == quote) |
+                       (lanes == hash) | (lanes == mark)))
             break;
     }
     while (pos < source.size() &&

@@ -1,6 +1,7 @@
 #include "Plugins/Corvane/ADIF.h"
 
 #include "Base/Exceptions.h"
+#include "Base/TextLanes.h"
 
 #include <algorithm>
 #include <array>
@@ -45,45 +46,6 @@ bool MatchesIgnoringCase(std::u16string_view text, std::size_t at, std::u16strin
 bool IsTagAt(std::u16string_view text, std::size_t at, std::u16string_view name, char16_t closer) {
     return text[at] == u'<' && text[at + name.size() + 1] == closer &&
            MatchesIgnoringCase(text, at + 1, name);
-}
-
-// Eight characters side by side, one 16-bit lane each, and the all-ones or all-zeros lanes that
-// comparing two of them gives. The compiler's vector extension (GCC and Clang, every target we
-// build) turns a comparison into a few instructions, with SIMD where the processor has it.
-using TLanes = std::uint16_t __attribute__((vector_size(16)));
-using TLaneMask = std::int16_t __attribute__((vector_size(16)));
-constexpr std::size_t LaneCount = sizeof(TLanes) / sizeof(char16_t);
-
-TLanes EveryLane(char16_t c) {
-    TLanes lanes{};
-    for (std::size_t i = 0; i < LaneCount; ++i)
-        lanes[i] = c;
-    return lanes;
-}
-
-TLanes LoadLanes(std::u16string_view text, std::size_t at) {
-    TLanes lanes;
-    std::memcpy(&lanes, text.data() + at, sizeof lanes);
-    return lanes;
-}
-
-bool AnyLaneSet(TLaneMask mask) {
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &mask, sizeof mask);
-    return (halves[0] | halves[1]) != 0;
-}
-
-// One bit for each set lane of `mask`, lane i giving bit i.
-unsigned LaneBits(TLaneMask mask) {
-    constexpr TLanes LaneWeights = {1, 2, 4, 8, 16, 32, 64, 128};
-    const TLanes weighted = __builtin_convertvector(mask, TLanes) & LaneWeights;
-    std::array<std::uint64_t, 2> halves{};
-    std::memcpy(halves.data(), &weighted, sizeof weighted);
-    // Every lane has a weight of its own, so OR-ing the eight lanes together gathers them.
-    std::uint64_t gathered = halves[0] | halves[1];
-    gathered |= gathered >> 32;
-    gathered |= gathered >> 16;
-    return static_cast<unsigned>(gathered & 0xFF);
 }
 
 // Where the block of eight positions that begins at `block` (of `count` positions, at least

@@ -1,0 +1,47 @@
+// TextLanes: eight UTF-16 characters side by side, for scanning text a block at a time. One 16-bit
+// lane a character; comparing two blocks gives all-ones or all-zeros lanes. The compiler's vector
+// extension (GCC and Clang, every target we build) turns a comparison into a few instructions,
+// with SIMD where the processor has it. Pure functions; thread-safe.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+using TLanes = std::uint16_t __attribute__((vector_size(16)));
+using TLaneMask = std::int16_t __attribute__((vector_size(16)));
+constexpr std::size_t LaneCount = sizeof(TLanes) / sizeof(char16_t);
+
+inline TLanes EveryLane(char16_t c) {
+    TLanes lanes{};
+    for (std::size_t i = 0; i < LaneCount; ++i)
+        lanes[i] = c;
+    return lanes;
+}
+
+inline TLanes LoadLanes(std::u16string_view text, std::size_t at) {
+    TLanes lanes;
+    std::memcpy(&lanes, text.data() + at, sizeof lanes);
+    return lanes;
+}
+
+inline bool AnyLaneSet(TLaneMask mask) {
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &mask, sizeof mask);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// One bit for each set lane of `mask`, lane i giving bit i.
+inline unsigned LaneBits(TLaneMask mask) {
+    constexpr TLanes LaneWeights = {1, 2, 4, 8, 16, 32, 64, 128};
+    const TLanes weighted = __builtin_convertvector(mask, TLanes) & LaneWeights;
+    std::array<std::uint64_t, 2> halves{};
+    std::memcpy(halves.data(), &weighted, sizeof weighted);
+    // Every lane has a weight of its own, so OR-ing the eight lanes together gathers them.
+    std::uint64_t gathered = halves[0] | halves[1];
+    gathered |= gathered >> 32;
+    gathered |= gathered >> 16;
+    return static_cast<unsigned>(gathered & 0xFF);
+}
