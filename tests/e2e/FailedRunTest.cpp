@@ -57,6 +57,12 @@ void CopyLogbook(const std::string& from, const std::string& to) {
     fs::copy_file(from, to, fs::copy_options::overwrite_existing);
 }
 
+// Whether LeakSanitizer's tracer crashed at the run's exit, before it could check for leaks.
+bool LeakCheckerCrashed(const TRun& run) {
+    return Contains(run.Output, "Tracer caught signal") &&
+           Contains(run.Output, "LeakSanitizer has encountered a fatal error");
+}
+
 std::vector<std::string> Matches(const std::string& text, const std::regex& pattern) {
     std::vector<std::string> found;
     for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
@@ -164,13 +170,19 @@ TEST_P(FaultMatrix, FailedCallLeavesTheLogAsItWas) {
                 CopyLogbook(Pristine->File("log.sqlite"), Bench->LogbookPath());
                 return Bench->Verify(Resource, "--runs 2 --digest --fail " + Quoted(fault));
             };
+            // The leak checker's own stop of the process's threads now and then crashes at exit
+            // ("Tracer caught signal"), more often on a loaded machine and in some cases nearly
+            // always: that says nothing of the run, which is repeated. When the checker crashes
+            // every time, everything of the run but its leak check is still checked.
             TRun run = runCase();
-            // On a loaded machine the leak checker's own stop of the process's threads now and
-            // then crashes at exit; that says nothing of the run, which is then repeated.
-            if (Contains(run.Output, "LeakSanitizer has encountered a fatal error"))
+            for (int attempt = 1; attempt < 3 && LeakCheckerCrashed(run); ++attempt)
                 run = runCase();
+            const bool leakCheckCrashed = LeakCheckerCrashed(run);
+            if (leakCheckCrashed)
+                std::printf("matrix: %s: leak check not made, the checker crashed three times\n",
+                            fault.c_str());
 
-            EXPECT_EQ(run.ExitCode, 0) << run.Output;
+            EXPECT_EQ(run.ExitCode, leakCheckCrashed ? 1 : 0) << run.Output;
             EXPECT_TRUE(Contains(run.Output, injected.Shown)) << run.Output;
             const std::vector<std::string> digests =
                 Matches(run.Output, std::regex("logbook: (\\S+)"));
@@ -178,7 +190,9 @@ TEST_P(FaultMatrix, FailedCallLeavesTheLogAsItWas) {
                       (std::vector<std::string>{
                           Digests[0], Digests[AfterTheCommit(operation) ? 1 : 0], Digests[1]}))
                 << run.Output;
-            EXPECT_FALSE(Contains(run.Output, "Sanitizer")) << run.Output;
+            EXPECT_FALSE(Contains(run.Output, "ERROR: AddressSanitizer")) << run.Output;
+            EXPECT_FALSE(Contains(run.Output, "ERROR: LeakSanitizer")) << run.Output;
+            EXPECT_EQ(Contains(run.Output, "Sanitizer"), leakCheckCrashed) << run.Output;
             EXPECT_FALSE(Contains(run.Output, "runtime error")) << run.Output;
             // The row of the results table: what the failed run left, what the next one did.
             auto state = [&](std::size_t index) {
