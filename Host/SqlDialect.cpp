@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstring>
 
 namespace RefHost {
 
@@ -572,12 +571,6 @@ bool AppendShape(std::u16string_view source, std::u16string& key,
     }
     AppendText(key, source.substr(run));
     return true;
-}
-
-// Equality of two texts by their bytes (a character-by-character compare is much slower).
-bool SameText(const std::u16string& a, const std::u16string& b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,6 +48,13 @@ struct TSqlStatement {
     // The literals' values, in placeholder order.
     std::vector<TSqlValue> Parameters;
 };
+
+// Equality of two SQL texts or shape keys by their bytes (a character-by-character compare is
+// much slower); the statement shapes and the prepared statements are looked up with it.
+inline bool SameText(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() &&
+           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
 
 // Translates one SELECT or UPDATE statement of the dialect.
 TSqlStatement TranslateStatement(std::u16string_view statement);

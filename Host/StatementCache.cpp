@@ -7,7 +7,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace RefHost {
 
@@ -27,12 +26,6 @@ int BindText(sqlite3_stmt* statement, int index, const std::u16string& text,
     std::copy(text.begin(), text.end(), narrowed.begin() + static_cast<std::ptrdiff_t>(start));
     return sqlite3_bind_text(statement, index, narrowed.data() + start,
                              static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-// Equality of two texts by their bytes (a character-by-character compare is much slower).
-bool SameText(const std::u16string& a, const std::u16string& b) {
-    return a.size() == b.size() &&
-           std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 } // namespace
