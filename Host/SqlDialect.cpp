@@ -497,16 +497,18 @@ constexpr std::array<bool, 128> MayBeginLiteral = [] {
     return classes;
 }();
 
+// The lanes the shape scan compares a block with: the same characters as MayBeginLiteral.
+const TLanes ZeroLanes = EveryLane(u'0'), TenLanes = EveryLane(10), MinusLanes = EveryLane(u'-'),
+             QuoteLanes = EveryLane(u'\''), HashLanes = EveryLane(u'#'),
+             MarkLanes = EveryLane(LiteralMark);
+
 // The first position from `pos` on whose character MayBeginLiteral, or the end of `source`.
 // Eight characters are screened at a time: a statement is mostly words, blanks and operators.
 std::size_t NextMayBeginLiteral(std::u16string_view source, std::size_t pos) {
-    static const TLanes zero = EveryLane(u'0'), ten = EveryLane(10), minus = EveryLane(u'-'),
-                        quote = EveryLane(u'\''), hash = EveryLane(u'#'),
-                        mark = EveryLane(LiteralMark);
     for (; pos + LaneCount <= source.size(); pos += LaneCount) {
         const TLanes lanes = LoadLanes(source, pos);
-        if (AnyLaneSet((lanes - zero < ten) | (lanes == minus) | (lanes == quote) |
-                       (lanes == hash) | (lanes == mark)))
+        if (AnyLaneSet((lanes - ZeroLanes < TenLanes) | (lanes == MinusLanes) |
+                       (lanes == QuoteLanes) | (lanes == HashLanes) | (lanes == MarkLanes)))
             break;
     }
     while (pos < source.size() &&
