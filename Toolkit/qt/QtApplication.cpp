@@ -2,6 +2,7 @@
 // made here.
 #include "Toolkit/Application.h"
 
+#include "Base/VectorRegisters.h"
 #include "Platform/qt/WindowHandle.h"
 #include "Toolkit/qt/QtControls.h"
 
@@ -48,6 +49,9 @@ HWND TApplication::ApplicationWindow() const {
 
 void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Qt's raster painting can return with the wide vector registers in use, which would slow
+    // down everything the caller does next.
+    ClearUpperVectorHalves();
     FMessagesProcessed = TClock::now();
 }
 

@@ -1,6 +1,7 @@
 // The toolkit over Qt, driven through its widgets: modal display and its endings, the keys a form
-// answers, deferred close, errors in handlers, the busy pointer, the owner window and icon
-// handles. The cases that need no backend's own means are in PortableToolkitTest.cpp.
+// answers, deferred close, errors in handlers, the busy pointer, the owner window, icon handles
+// and the vector registers that message handling leaves behind. The cases that need no backend's
+// own means are in PortableToolkitTest.cpp.
 #include "tests/support/DialogTestSupport.h"
 #include "tests/support/TestForm.h"
 
@@ -9,6 +10,7 @@
 #include "Platform/qt/ImageIcon.h"
 #include "Toolkit/Application.h"
 #include "Toolkit/Form.h"
+#include "Toolkit/qt/QtWidgets.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -19,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 using namespace Toolkit;
 using namespace ToolkitTesting;
@@ -138,6 +144,44 @@ TEST(ToolkitApplication, TheApplicationWindowOwnsFormsWhileItLives) {
     EXPECT_EQ(FormWidget(ownerless)->windowHandle()->transientParent(), nullptr);
     Application().SetApplicationWindow(nullptr);
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+
+// Whether the processor reports which register states are in use (XGETBV with ECX 1) and has
+// AVX, whose upper halves are what the test looks at.
+bool ReportsVectorStateInUse() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_AVX) == 0 || (c & bit_OSXSAVE) == 0)
+        return false;
+    return __get_cpuid_count(0xD, 1, &a, &b, &c, &d) && (a & (1U << 2)) != 0;
+}
+
+// Whether the upper halves of the 256-bit registers are marked in use.
+bool UpperVectorHalvesInUse() {
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+    return (low & (1U << 2)) != 0;
+}
+
+TEST(ToolkitApplication, HandlingMessagesLeavesTheWideVectorRegistersUnused) {
+    if (!ReportsVectorStateInUse())
+        GTEST_SKIP() << "the processor does not report its vector register state";
+    TTestForm form;
+    form.Show();
+    // Qt fills solid areas with 256-bit vector code where the processor has it.
+    auto* bar = new QtBackend::TSegmentBar(FormWidget(form), 20, Qt::darkBlue);
+    bar->setGeometry(0, 0, 200, 20);
+    bar->show();
+    int leftInUse = 0;
+    for (int percent = 0; percent <= 100; ++percent) {
+        bar->SetPercent(percent);
+        Application().ProcessMessages();
+        leftInUse += UpperVectorHalvesInUse() ? 1 : 0;
+    }
+    EXPECT_EQ(leftInUse, 0);
+}
+
+#endif
 
 TEST(PlatformIcons, SettingAnIconReturnsTheOneTheWindowHeld) {
     const std::size_t before = Platform::LiveIconCount();
