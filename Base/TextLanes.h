@@ -1,7 +1,7 @@
-// TextLanes: eight UTF-16 characters side by side, for scanning text a block at a time. One 16-bit
-// lane a character; comparing two blocks gives all-ones or all-zeros lanes. The compiler's vector
-// extension (GCC and Clang, every target we build) turns a comparison into a few instructions,
-// with SIMD where the processor has it. Pure functions; thread-safe.
+// TextLanes: eight UTF-16 characters, or sixteen bytes, side by side, for scanning text a block at
+// a time. One lane a character; comparing two blocks gives all-ones or all-zeros lanes. The
+// compiler's vector extension (GCC and Clang, every target we build) turns a comparison into a few
+// instructions, with SIMD where the processor has it. Pure functions; thread-safe.
 #pragma once
 
 #include <array>
@@ -27,7 +27,26 @@ inline TLanes LoadLanes(std::u16string_view text, std::size_t at) {
     return lanes;
 }
 
-inline bool AnyLaneSet(TLaneMask mask) {
+using TByteLanes = std::uint8_t __attribute__((vector_size(16)));
+using TByteLaneMask = std::int8_t __attribute__((vector_size(16)));
+constexpr std::size_t ByteLaneCount = sizeof(TByteLanes);
+
+inline TByteLanes EveryByteLane(char c) {
+    TByteLanes lanes{};
+    for (std::size_t i = 0; i < ByteLaneCount; ++i)
+        lanes[i] = static_cast<std::uint8_t>(c);
+    return lanes;
+}
+
+inline TByteLanes LoadByteLanes(std::string_view text, std::size_t at) {
+    TByteLanes lanes;
+    std::memcpy(&lanes, text.data() + at, sizeof lanes);
+    return lanes;
+}
+
+// Whether any lane of `mask` (TLaneMask or TByteLaneMask) is set.
+template <class TMask> bool AnyLaneSet(TMask mask) {
+    static_assert(sizeof(TMask) == 16);
     std::array<std::uint64_t, 2> halves{};
     std::memcpy(halves.data(), &mask, sizeof mask);
     return (halves[0] | halves[1]) != 0;

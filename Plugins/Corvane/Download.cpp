@@ -1,5 +1,6 @@
 #include "Plugins/Corvane/Download.h"
 
+#include "Base/TextLanes.h"
 #include "Platform/Locale.h"
 #include "Plugins/Corvane/HostCalls.h"
 #include "Plugins/Corvane/uCommFunc.h"
@@ -9,6 +10,27 @@
 #include <cstring>
 
 namespace {
+
+// Whether `text` holds `pattern` (not empty). Sixteen start positions are screened at once by
+// the pattern's first and last byte; a report is tens of megabytes, with a "<" every few bytes.
+bool HoldsBytes(std::string_view text, std::string_view pattern) {
+    if (text.size() < pattern.size() + ByteLaneCount)
+        return text.find(pattern) != std::string_view::npos;
+    const std::size_t startCount = text.size() - pattern.size() + 1;
+    const std::size_t lastOffset = pattern.size() - 1;
+    const TByteLanes firsts = EveryByteLane(pattern.front());
+    const TByteLanes lasts = EveryByteLane(pattern.back());
+    for (std::size_t block = 0; block < startCount; block += ByteLaneCount) {
+        // The last block is moved back so that it ends at the last start position.
+        const std::size_t at = std::min(block, startCount - ByteLaneCount);
+        const TByteLaneMask candidates =
+            (LoadByteLanes(text, at) == firsts) & (LoadByteLanes(text, at + lastOffset) == lasts);
+        if (AnyLaneSet(candidates) &&
+            text.substr(at, ByteLaneCount + lastOffset).find(pattern) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
 
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -150,7 +172,7 @@ bool BodyTextHolds(std::string_view body, std::string_view text) {
     // In UTF-8 and in the ANSI code pages an ASCII character is the same single byte wherever
     // it stands: the bytes hold the text exactly when a decoded line does.
     if (!IsUtf16(body))
-        return body.find(text) != std::string_view::npos;
+        return HoldsBytes(body, text);
     const std::u16string wide(text.begin(), text.end());
     bool found = false;
     ForEachBodyLine(body, [&](std::u16string_view line) {

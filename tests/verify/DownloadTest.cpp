@@ -138,6 +138,22 @@ TEST(BodyTextHolds, FindsTheTextInAnyEncodingButNotAcrossLines) {
         EXPECT_EQ(BodyTextHolds(body, "<HTML>"), holds) << body;
 }
 
+TEST(BodyTextHolds, FindsTheTextAtEveryPlaceInALongBody) {
+    // Report text, full of "<" and ">", with the text or a near miss put in at every place;
+    // a plain search of the whole body says what should be found.
+    const std::string filler = "<CALL:5>JO3HP\r\n<BAND:3>10M\r\n<TIME_ON:6>002615\r\n<eor>\r\n";
+    int found = 0;
+    for (const std::string inserted : {"<HTML>", "<HTMX>", "<HTML", "HTML>"}) {
+        for (std::size_t at = 0; at <= filler.size(); ++at) {
+            const std::string body = filler.substr(0, at) + inserted + filler.substr(at);
+            const bool holds = body.find("<HTML>") != std::string::npos;
+            EXPECT_EQ(BodyTextHolds(body, "<HTML>"), holds) << inserted << " at " << at;
+            found += holds ? 1 : 0;
+        }
+    }
+    EXPECT_GT(found, static_cast<int>(filler.size()));
+}
+
 class DownloadInboxTest : public testing::Test {
 protected:
     TEvents FEvents;
