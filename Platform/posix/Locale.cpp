@@ -3,6 +3,7 @@
 #include "Platform/Locale.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <langinfo.h>
 #include <locale.h>
@@ -11,17 +12,17 @@ namespace Platform {
 namespace {
 
 // The user's time conventions; falls back to the "C" locale when the environment names an
-// unknown one.
+// unknown one. The locale is made once per thread and made anew when the variables that choose
+// it have changed since: making one reads the locale's files, and a run formats a date for
+// every QSO it cannot match.
 class TUserTimeLocale {
 public:
-    TUserTimeLocale() : FLocale(newlocale(LC_TIME_MASK, "", nullptr)) {
-        if (FLocale == nullptr)
-            FLocale = newlocale(LC_TIME_MASK, "C", nullptr);
+    static const TUserTimeLocale& Current() {
+        thread_local TUserTimeLocale current;
+        current.Follow(EnvironmentChoice());
+        return current;
     }
-    ~TUserTimeLocale() {
-        if (FLocale != nullptr)
-            freelocale(FLocale);
-    }
+    ~TUserTimeLocale() { Release(); }
     TUserTimeLocale(const TUserTimeLocale&) = delete;
     TUserTimeLocale& operator=(const TUserTimeLocale&) = delete;
 
@@ -42,13 +43,43 @@ public:
 #pragma GCC diagnostic pop
 
 private:
-    locale_t FLocale;
+    TUserTimeLocale() = default;
+
+    // The values of the variables that choose the time locale and where its files are.
+    static std::string EnvironmentChoice() {
+        std::string choice;
+        for (const char* name : {"LC_ALL", "LC_TIME", "LANG", "LOCPATH"}) {
+            const char* value = std::getenv(name);
+            choice += value != nullptr ? value : "";
+            choice += '\0';
+        }
+        return choice;
+    }
+
+    void Follow(const std::string& choice) {
+        if (FLocale != nullptr && choice == FChoice)
+            return;
+        Release();
+        FLocale = newlocale(LC_TIME_MASK, "", nullptr);
+        if (FLocale == nullptr)
+            FLocale = newlocale(LC_TIME_MASK, "C", nullptr);
+        FChoice = choice;
+    }
+
+    void Release() {
+        if (FLocale != nullptr)
+            freelocale(FLocale);
+        FLocale = nullptr;
+    }
+
+    locale_t FLocale = nullptr;
+    std::string FChoice;
 };
 
 } // namespace
 
 std::u16string FormatShortDate(int year, unsigned month, unsigned day) {
-    TUserTimeLocale locale;
+    const TUserTimeLocale& locale = TUserTimeLocale::Current();
     std::tm time{};
     time.tm_year = year - 1900;
     time.tm_mon = static_cast<int>(month) - 1;
@@ -57,7 +88,7 @@ std::u16string FormatShortDate(int year, unsigned month, unsigned day) {
 }
 
 std::u16string TimeSeparator() {
-    TUserTimeLocale locale;
+    const TUserTimeLocale& locale = TUserTimeLocale::Current();
     const std::string format = locale.Info(T_FMT);
     // The separator is what the locale's time format writes right after the hour.
     for (std::size_t i = 0; i + 1 < format.size(); ++i) {
