@@ -3,6 +3,7 @@
 #include "PluginAPI/StatusCodes.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace RefHost {
@@ -70,6 +71,13 @@ std::optional<TFault> TFaultPlan::NextCall(const char* operation) {
         if (fault.Operation == operation && fault.Call == call)
             return fault;
     return std::nullopt;
+}
+
+std::vector<TFault> TFaultPlan::Unfired() const {
+    std::vector<TFault> unfired;
+    std::copy_if(FFaults.begin(), FFaults.end(), std::back_inserter(unfired),
+                 [this](const TFault& fault) { return Calls(fault.Operation) < fault.Call; });
+    return unfired;
 }
 
 } // namespace RefHost

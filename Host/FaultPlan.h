@@ -9,7 +9,8 @@
 //   --kill OPERATION:N                        (ParseKill)
 // STATUS is a number (0x80004005, -2147467259) or an exception class name, which stands for its
 // class-name code (EDatabaseError, EConvertError, ...). Invalid text throws
-// std::invalid_argument with a readable message. One thread at a time.
+// std::invalid_argument with a readable message. A fault whose call never comes stays unfired;
+// a bench can ask which. One thread at a time.
 #pragma once
 
 #include "Host/CallCounts.h"
@@ -44,6 +45,9 @@ public:
     std::optional<TFault> NextCall(const char* operation);
     // How often `operation` has been called.
     int Calls(std::string_view operation) const { return FCalls.Calls(operation); }
+    // The faults whose call has not come (yet): the operation was called fewer times, or its
+    // name is misspelt and it never is.
+    std::vector<TFault> Unfired() const;
 
 private:
     std::vector<TFault> FFaults;

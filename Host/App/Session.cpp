@@ -2,8 +2,10 @@
 
 #include "Platform/Locale.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 
 namespace RefHost {
@@ -24,6 +26,25 @@ std::string Folder(const std::string& path) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+// The core version given as --core-version: a number (decimal, or hexadecimal after 0x) of 32
+// bits, signed or not, as the host's 32-bit value holds it.
+LONG CoreVersion(const std::string& text) {
+    const std::string problem = "--core-version takes a 32-bit number, not \"" + text + "\"";
+    long long value = 0;
+    try {
+        std::size_t used = 0;
+        value = std::stoll(text, &used, 0);
+        if (used != text.size())
+            throw std::invalid_argument(problem);
+    } catch (const std::exception&) {
+        throw std::invalid_argument(problem);
+    }
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::uint32_t>::max())
+        throw std::invalid_argument(problem);
+    return static_cast<LONG>(static_cast<std::uint32_t>(value));
 }
 
 } // namespace
@@ -56,11 +77,7 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     };
     setup.JournalPath = options.ValueOr("journal", downloadDir + "/refhost.log");
     if (auto version = options.Value("core-version")) {
-        std::size_t used = 0;
-        const long value = std::stol(*version, &used, 0);
-        if (used != version->size())
-            throw std::invalid_argument("--core-version takes a number");
-        setup.CoreVersion = static_cast<LONG>(value);
+        setup.CoreVersion = CoreVersion(*version);
     }
     for (const auto& name : options.Values("omit")) {
         CheckInterfaceName(name);
@@ -122,6 +139,12 @@ bool TSession::Stop() {
                   << " items in the menu" << std::endl;
         FHost->Menu().AbandonListeners();
         clean = false;
+    }
+    // A fault that never fired leaves the bench's case untested: say so, without failing.
+    for (const TFault& fault : FHost->Faults().Unfired()) {
+        std::cerr << "refhost: warning: the fault at call " << fault.Call << " of "
+                  << fault.Operation << " never fired; it was called "
+                  << FHost->Faults().Calls(fault.Operation) << " times" << std::endl;
     }
     return clean;
 }

@@ -13,10 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
-#include <thread>
 
 namespace {
 

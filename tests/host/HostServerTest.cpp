@@ -8,11 +8,13 @@
 
 #include "tests/support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 namespace RefHost {
 namespace {
@@ -257,6 +259,14 @@ TEST_F(HostServerTest, ScheduledFaultFailsTheNthCallOnce) {
     EXPECT_EQ(TakeErrorDescription(), "disk on fire");
     EXPECT_EQ(Execute(update, executed), S_OK);
     EXPECT_EQ(Faults.Calls("IHostServer.ExecuteSQL"), 3);
+    // A fault whose call has not come, or whose operation is misspelt, is still unfired.
+    Faults.Add(ParseFault("IHostServer.ExecuteSQL:4:E_FAIL"));
+    Faults.Add(ParseFault("IHostServer.ExecuteSql:1:E_FAIL"));
+    std::vector<std::string> unfired;
+    for (const TFault& fault : Faults.Unfired())
+        unfired.push_back(fault.Operation + ":" + std::to_string(fault.Call));
+    EXPECT_THAT(unfired,
+                testing::ElementsAre("IHostServer.ExecuteSQL:4", "IHostServer.ExecuteSql:1"));
 
     EXPECT_EQ(ParseFault("ICore.GetVersion:1:0x80004005").Status, E_FAIL);
     using TParse = TFault (*)(const std::string&);

@@ -101,7 +101,8 @@ TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
 }
 
 // The logbook's page cache of the test bench: a size below its least, or no number, is refused
-// as a usage error by both verbs that take it, before the logbook is opened.
+// as a usage error by both verbs that take it, before the logbook is opened; so is a core version
+// that is no 32-bit number.
 TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
     auto small = RunRefHost("verify " + Db + " --log Main --login me --password pw " +
                             "--app-dir \"" + Dir.Path().string() + "\" --page-cache-kb 63");
@@ -116,6 +117,30 @@ TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
               std::string::npos)
         << word.Output;
     EXPECT_FALSE(std::filesystem::exists(Dir.File("log.sqlite")));
+
+    auto version = RunRefHost("verify " + Db + " --log Main --login me --password pw " +
+                              "--app-dir \"" + Dir.Path().string() + "\" --core-version 7x");
+    EXPECT_EQ(version.ExitCode, 2);
+    EXPECT_NE(
+        version.Output.find("refhost verify: --core-version takes a 32-bit number, not \"7x\""),
+        std::string::npos)
+        << version.Output;
+}
+
+// A scheduled fault that never fires, a misspelt operation above all, is named at the end.
+TEST_F(RefHostCommandTest, NamesAFaultThatNeverFired) {
+    ASSERT_EQ(RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"").ExitCode,
+              0);
+    auto verify = RunRefHost(
+        "verify " + Db + " --log Main --login me --password pw --app-dir \"" + Dir.Path().string() +
+        "\" --resource http://127.0.0.1:9/x --fail IHostKernel.GetValue:1:E_FAIL "
+        "--fail IHostServer.ExecuteSql:1:E_FAIL");
+    EXPECT_NE(verify.Output.find("refhost: warning: the fault at call 1 of IHostServer.ExecuteSql "
+                                 "never fired; it was called 0 times"),
+              std::string::npos)
+        << verify.Output;
+    EXPECT_EQ(verify.Output.find("of IHostKernel.GetValue never fired"), std::string::npos)
+        << verify.Output;
 }
 
 } // namespace
