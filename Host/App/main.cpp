@@ -25,7 +25,8 @@ constexpr const char* UsageText = R"(usage:
   refhost gui --db FILE --log KEY [--operator CALL] [--log-name NAME] [folders as for verify]
               [--screenshot PNG]   (the window's picture, then the program ends)
 test bench options of verify and gui:
-  --core-version N        report N as the host's core version
+  --core-version N        report N (32 bits, decimal or 0x hexadecimal) as the host's core
+                          version
   --omit INTERFACE        leave out a host interface (IHostServer, IHostKernel,
                           IApplicationWindows, IApplicationIcons, IMenuManager)
   --timing                (verify) print the run's time and the time spent in host calls
@@ -36,7 +37,8 @@ test bench options of verify and gui:
                           programs see it, before the first run and after each run
   --fail OP:N:STATUS[:DESCRIPTION]
                           make the Nth call of host operation OP (e.g. IHostServer.ExecuteSQL)
-                          fail with STATUS (a number or an exception class name)
+                          fail with STATUS (a number or an exception class name); a fault
+                          whose call never comes is named on standard error at the end
   --kill OP:N             end the process with SIGKILL as the Nth call of host operation OP
                           begins, with no cleanup, as if killed from outside
   --page-cache-kb N       give the logbook's connection N KiB of page cache (from 64; default
