@@ -1,5 +1,6 @@
 #include "Host/FaultPlan.h"
 
+#include "Host/NumberText.h"
 #include "PluginAPI/StatusCodes.h"
 
 #include <algorithm>
@@ -13,13 +14,8 @@ namespace {
 HRESULT ParseStatus(const std::string& text) {
     if (!text.empty() && (text[0] == 'E' || text[0] == 'T'))
         return ClassErrorCode(text);
-    try {
-        std::size_t used = 0;
-        const long long value = std::stoll(text, &used, 0);
-        if (used == text.size() && value >= INT32_MIN && value <= UINT32_MAX)
-            return static_cast<HRESULT>(static_cast<std::uint32_t>(value));
-    } catch (const std::exception&) {
-    }
+    if (const std::optional<std::int32_t> status = ParseBits32(text))
+        return *status;
     throw std::invalid_argument("not a status or class name: \"" + text + "\"");
 }
 

@@ -1,11 +1,12 @@
 #include "Host/App/Session.h"
 
+#include "Host/NumberText.h"
 #include "Platform/Locale.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace RefHost {
@@ -26,25 +27,6 @@ std::string Folder(const std::string& path) {
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
-}
-
-// The core version given as --core-version: a number (decimal, or hexadecimal after 0x) of 32
-// bits, signed or not, as the host's 32-bit value holds it.
-LONG CoreVersion(const std::string& text) {
-    const std::string problem = "--core-version takes a 32-bit number, not \"" + text + "\"";
-    long long value = 0;
-    try {
-        std::size_t used = 0;
-        value = std::stoll(text, &used, 0);
-        if (used != text.size())
-            throw std::invalid_argument(problem);
-    } catch (const std::exception&) {
-        throw std::invalid_argument(problem);
-    }
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::uint32_t>::max())
-        throw std::invalid_argument(problem);
-    return static_cast<LONG>(static_cast<std::uint32_t>(value));
 }
 
 } // namespace
@@ -77,7 +59,11 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     };
     setup.JournalPath = options.ValueOr("journal", downloadDir + "/refhost.log");
     if (auto version = options.Value("core-version")) {
-        setup.CoreVersion = CoreVersion(*version);
+        const std::optional<std::int32_t> value = ParseBits32(*version);
+        if (!value)
+            throw std::invalid_argument("--core-version takes a 32-bit number, not \"" + *version +
+                                        "\"");
+        setup.CoreVersion = *value;
     }
     for (const auto& name : options.Values("omit")) {
         CheckInterfaceName(name);
