@@ -44,6 +44,14 @@ inline TByteLanes LoadByteLanes(std::string_view text, std::size_t at) {
     return lanes;
 }
 
+// Where the block of `laneCount` positions that begins at `block` (of `count` positions, at
+// least `laneCount`) is loaded: the last block is moved back so that it ends at the last
+// position, and looks again at positions the block before it has seen.
+inline std::size_t BlockLoadStart(std::size_t block, std::size_t count,
+                                  std::size_t laneCount = LaneCount) {
+    return block < count - laneCount ? block : count - laneCount;
+}
+
 // Whether any lane of `mask` (TLaneMask or TByteLaneMask) is set.
 template <class TMask> bool AnyLaneSet(TMask mask) {
     static_assert(sizeof(TMask) == 16);

@@ -48,12 +48,6 @@ bool IsTagAt(std::u16string_view text, std::size_t at, std::u16string_view name,
            MatchesIgnoringCase(text, at + 1, name);
 }
 
-// Where the block of eight positions that begins at `block` (of `count` positions, at least
-// eight) is loaded: the last block is moved back so that it ends at the last position.
-std::size_t BlockLoadStart(std::size_t block, std::size_t count) {
-    return std::min(block, count - LaneCount);
-}
-
 // The bits of a block loaded at `loadStart` for the positions from `block` on; the positions
 // before it were looked at with the block before.
 unsigned NewPositions(unsigned bits, std::size_t block, std::size_t loadStart) {

@@ -21,8 +21,7 @@ bool HoldsBytes(std::string_view text, std::string_view pattern) {
     const TByteLanes firsts = EveryByteLane(pattern.front());
     const TByteLanes lasts = EveryByteLane(pattern.back());
     for (std::size_t block = 0; block < startCount; block += ByteLaneCount) {
-        // The last block is moved back so that it ends at the last start position.
-        const std::size_t at = std::min(block, startCount - ByteLaneCount);
+        const std::size_t at = BlockLoadStart(block, startCount, ByteLaneCount);
         const TByteLaneMask candidates =
             (LoadByteLanes(text, at) == firsts) & (LoadByteLanes(text, at + lastOffset) == lasts);
         if (AnyLaneSet(candidates) &&
@@ -146,7 +145,8 @@ std::optional<TByteText> ByteText(std::string_view body) {
 }
 
 std::size_t NextLineStart(std::string_view bytes, std::size_t at) {
-    const std::size_t lineEnd = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+    bool ascii = true;
+    const std::size_t lineEnd = LineEnd(bytes, std::min(at, bytes.size()), ascii);
     return lineEnd + BreakLength(bytes, lineEnd);
 }
 
