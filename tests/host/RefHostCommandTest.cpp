@@ -38,12 +38,23 @@ protected:
         Db = "--db \"" + Dir.File("log.sqlite") + "\"";
     }
 
+    // "refhost import" of log.adi into the log Main.
+    TRun Import() {
+        return RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"");
+    }
+    // "refhost verify" on the log Main with a login and password, the folders in Dir, and
+    // `options`.
+    TRun Verify(const std::string& options) {
+        return RunRefHost("verify " + Db + " --log Main --login me --password pw --app-dir \"" +
+                          Dir.Path().string() + "\" " + options);
+    }
+
     TTempDir Dir;
     std::string Db;
 };
 
 TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
-    auto imported = RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"");
+    auto imported = Import();
     EXPECT_EQ(imported.ExitCode, 0) << imported.Output;
     EXPECT_EQ(imported.Output, "added 2 QSOs to log Main\n");
 
@@ -78,12 +89,8 @@ TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
 }
 
 TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
-    ASSERT_EQ(RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"").ExitCode,
-              0);
-    auto verify = RunRefHost("verify " + Db +
-                             " --log Main --operator N0CALL --login me --password pw "
-                             "--app-dir \"" +
-                             Dir.Path().string() + "\" --resource http://127.0.0.1:9/x");
+    ASSERT_EQ(Import().ExitCode, 0);
+    auto verify = Verify("--operator N0CALL --resource http://127.0.0.1:9/x");
     EXPECT_EQ(verify.Output.find("offers no"), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("refused to start"), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("references"), std::string::npos) << verify.Output;
@@ -92,10 +99,7 @@ TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
     EXPECT_NE(text.find("[LotW Inbox]"), std::string::npos) << text;
     EXPECT_NE(text.find("Resource=http://127.0.0.1:9/x"), std::string::npos) << text;
 
-    auto refused = RunRefHost("verify " + Db +
-                              " --log Main --login me --password pw --omit IHostServer "
-                              "--app-dir \"" +
-                              Dir.Path().string() + "\"");
+    auto refused = Verify("--omit IHostServer");
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_NE(refused.Output.find("refused to start"), std::string::npos) << refused.Output;
 }
@@ -103,9 +107,8 @@ TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
 // The logbook's page cache of the test bench: a size below its least, or no number, is refused
 // as a usage error by both verbs that take it, before the logbook is opened; so is a core version
 // that is no 32-bit number.
-TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
-    auto small = RunRefHost("verify " + Db + " --log Main --login me --password pw " +
-                            "--app-dir \"" + Dir.Path().string() + "\" --page-cache-kb 63");
+TEST_F(RefHostCommandTest, RefusesBenchNumbersItCannotTake) {
+    auto small = Verify("--page-cache-kb 63");
     EXPECT_EQ(small.ExitCode, 2);
     EXPECT_NE(small.Output.find("refhost verify: --page-cache-kb takes a number from 64, not 63\n"),
               std::string::npos)
@@ -118,8 +121,7 @@ TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
         << word.Output;
     EXPECT_FALSE(std::filesystem::exists(Dir.File("log.sqlite")));
 
-    auto version = RunRefHost("verify " + Db + " --log Main --login me --password pw " +
-                              "--app-dir \"" + Dir.Path().string() + "\" --core-version 7x");
+    auto version = Verify("--core-version 7x");
     EXPECT_EQ(version.ExitCode, 2);
     EXPECT_NE(
         version.Output.find("refhost verify: --core-version takes a 32-bit number, not \"7x\""),
@@ -129,12 +131,9 @@ TEST_F(RefHostCommandTest, RefusesAPageCacheItCannotHave) {
 
 // A scheduled fault that never fires, a misspelt operation above all, is named at the end.
 TEST_F(RefHostCommandTest, NamesAFaultThatNeverFired) {
-    ASSERT_EQ(RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"").ExitCode,
-              0);
-    auto verify = RunRefHost(
-        "verify " + Db + " --log Main --login me --password pw --app-dir \"" + Dir.Path().string() +
-        "\" --resource http://127.0.0.1:9/x --fail IHostKernel.GetValue:1:E_FAIL "
-        "--fail IHostServer.ExecuteSql:1:E_FAIL");
+    ASSERT_EQ(Import().ExitCode, 0);
+    auto verify = Verify("--resource http://127.0.0.1:9/x --fail IHostKernel.GetValue:1:E_FAIL "
+                         "--fail IHostServer.ExecuteSql:1:E_FAIL");
     EXPECT_NE(verify.Output.find("refhost: warning: the fault at call 1 of IHostServer.ExecuteSql "
                                  "never fired; it was called 0 times"),
               std::string::npos)
