@@ -27,6 +27,11 @@ xvfb-run -a bash -c '
         wineboot -i >/dev/null 2>&1
     fi
     wineserver -p >/dev/null 2>&1 || true
+    # The first program a server runs starts the services of Wine, which keep the output of
+    # that program open: were it a test listing, CTest would wait for that output to end until
+    # the listing timed out (as on a second run, when the prefix is already made). They start
+    # here, with none.
+    wineboot >/dev/null 2>&1 || true
     status=0
     ctest --preset win32 -j "$1" --repeat until-pass:3 || status=$?
     wineserver -k >/dev/null 2>&1 || true
