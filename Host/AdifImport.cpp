@@ -4,6 +4,7 @@
 
 #include "Platform/Locale.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace RefHost {
@@ -193,6 +194,19 @@ bool SetAdifTime(TLogDateTime& date, std::string_view time) {
     return date.IsValid();
 }
 
+// The frequency of a FREQ value in MHz. A decimal comma, which some programs write in the
+// languages that use one, is read as the point when the value holds no point.
+std::optional<double> Megahertz(std::string_view text) {
+    std::string number(text);
+    if (number.find('.') == std::string::npos)
+        std::replace(number.begin(), number.end(), ',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size())
+        return std::nullopt;
+    return value;
+}
+
 // The ADIF band plan, in MHz.
 struct TBandEdge {
     double Low;
@@ -261,14 +275,11 @@ public:
         if (!text("BAND").empty()) {
             qso.Band = Decode(Upper(text("BAND")));
         } else if (const auto frequency = text("FREQ"); !frequency.empty()) {
-            double megahertz = 0;
-            const auto [end, error] =
-                std::from_chars(frequency.data(), frequency.data() + frequency.size(), megahertz);
-            const auto band = error == std::errc() && end == frequency.data() + frequency.size()
-                                  ? BandOfFrequency(megahertz)
-                                  : std::nullopt;
+            const auto megahertz = Megahertz(frequency);
+            const auto band = megahertz ? BandOfFrequency(*megahertz) : std::nullopt;
             if (!band) {
-                why = "FREQ " + std::string(frequency) + " is in no amateur band";
+                why = "FREQ " + std::string(frequency) +
+                      (megahertz ? " is in no amateur band" : " is no number");
                 return std::nullopt;
             }
             qso.Band = *band;

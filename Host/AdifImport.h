@@ -9,14 +9,15 @@
 // UTF-8 when it is valid UTF-8 (an optional byte-order mark), else ISO 8859-1.
 //
 // A record gives one QSO when it has CALL, QSO_DATE (YYYYMMDD), TIME_ON (HHMM or HHMMSS) and
-// BAND, or FREQ in MHz from which the band is taken by the amateur band plan. MODE, IOTA,
-// GRIDSQUARE, LOTW_QSL_SENT ("Y": uploaded), LOTW_QSL_RCVD ("Y" or "V": confirmed) and
-// LOTW_QSLRDATE (YYYYMMDD) fill their columns; every other field is kept as it stands, in
-// OtherFields. Call sign, band and mode are stored in upper case, as the LoTW report writes
-// them. A record that lacks what a QSO needs, holds a value that does not read (a date that
-// does not exist, a frequency outside every band) or a broken tag is skipped whole, with a
-// line that gives its number, its call sign and why. Only a file whose text cannot be read at
-// all (a free-text header without <EOH>) throws EAdifImportError. Pure functions; thread-safe.
+// BAND, or FREQ in MHz (a decimal comma is read as the point) from which the band is taken by
+// the amateur band plan. MODE, IOTA, GRIDSQUARE, LOTW_QSL_SENT ("Y": uploaded), LOTW_QSL_RCVD
+// ("Y" or "V": confirmed) and LOTW_QSLRDATE (YYYYMMDD) fill their columns; every other field is
+// kept as it stands, in OtherFields. Call sign, band and mode are stored in upper case, as the
+// LoTW report writes them. A record that lacks what a QSO needs, holds a value that does not read
+// (a date that does not exist, a frequency that is no number or outside every band) or a broken
+// tag is skipped whole, with a line that gives its number, its call sign and why. Only a file
+// whose text cannot be read at all (a free-text header without <EOH>) throws EAdifImportError.
+// Pure functions; thread-safe.
 #pragma once
 
 #include "Host/Logbook.h"

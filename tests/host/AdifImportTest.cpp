@@ -55,7 +55,10 @@ TEST(AdifImport, SkipsEachRecordItCannotReadWithItsReason) {
         {"<CALL:4>N0XX<BAND:3>40M<TIME_ON:4>0930<EOR>", "(N0XX) skipped: it has no QSO_DATE"},
         {"<CALL:4>N0XX<BAND:3>40M<QSO_DATE:8>20180101<EOR>", "it has no TIME_ON"},
         {"<CALL:4>N0XX<QSO_DATE:8>20180101<TIME_ON:4>0930<EOR>", "it has neither BAND nor FREQ"},
-        {"<CALL:4>N0XX<FREQ:3>abc<QSO_DATE:8>20180101<TIME_ON:4>0930<EOR>", "FREQ abc is in no"},
+        {"<CALL:4>N0XX<FREQ:3>abc<QSO_DATE:8>20180101<TIME_ON:4>0930<EOR>",
+         "FREQ abc is no number"},
+        {"<CALL:4>N0XX<FREQ:6>14,0,7<QSO_DATE:8>20180101<TIME_ON:4>0930<EOR>",
+         "FREQ 14,0,7 is no number"},
         {"<CALL:4>N0XX<BAND:3>40M<QSO_DATE:8>20180230<TIME_ON:4>0930<EOR>",
          "QSO_DATE 20180230 is no date"},
         {"<CALL:4>N0XX<BAND:3>40M<QSO_DATE:8>20180101<TIME_ON:4>2460<EOR>",
@@ -94,6 +97,18 @@ TEST(AdifImport, BandComesFromTheFrequencyByTheBandPlan) {
         EXPECT_EQ(BandOfFrequency(megahertz), std::u16string(band)) << megahertz;
     for (double outside : {0.0, 14.351, 99.999, 1e9})
         EXPECT_FALSE(BandOfFrequency(outside).has_value()) << outside;
+
+    // As files write it: a decimal comma as well as a point, padding, no fraction.
+    const std::pair<std::string, const char16_t*> written[] = {
+        {"14.074", u"20M"}, {"14,074", u"20M"}, {" 7.0125 ", u"40M"}, {"50", u"6M"}};
+    for (const auto& [frequency, band] : written) {
+        const auto read =
+            ReadAdifQsos("<CALL:4>K1AB<QSO_DATE:8>20180101<TIME_ON:4>0930<FREQ:" +
+                             std::to_string(frequency.size()) + ">" + frequency + "<EOR>",
+                         u"Main", "freq.adi");
+        ASSERT_EQ(read.Qsos.size(), 1u) << frequency;
+        EXPECT_EQ(read.Qsos[0].Band, band) << frequency;
+    }
 }
 
 // Files in the styles logging programs write (see tests/host/samples).
