@@ -61,18 +61,18 @@ TFault ParseKill(const std::string& text) {
     return fault;
 }
 
-std::optional<TFault> TFaultPlan::NextCall(const char* operation) {
-    const int call = FCalls.Count(operation);
+std::optional<TFault> TFaultPlan::FaultAt(std::string_view operation, int call) const {
     for (const auto& fault : FFaults)
         if (fault.Operation == operation && fault.Call == call)
             return fault;
     return std::nullopt;
 }
 
-std::vector<TFault> TFaultPlan::Unfired() const {
+std::vector<TFault> TFaultPlan::Unfired(const TCallCounter& calls) const {
     std::vector<TFault> unfired;
-    std::copy_if(FFaults.begin(), FFaults.end(), std::back_inserter(unfired),
-                 [this](const TFault& fault) { return Calls(fault.Operation) < fault.Call; });
+    std::copy_if(
+        FFaults.begin(), FFaults.end(), std::back_inserter(unfired),
+        [&calls](const TFault& fault) { return calls.Calls(fault.Operation) < fault.Call; });
     return unfired;
 }
 

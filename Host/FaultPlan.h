@@ -3,7 +3,9 @@
 // A fault names one host operation ("IHostServer.ExecuteSQL"), which of its calls it strikes
 // (the Nth, counted from 1 over the host's life) and what happens there: the call fails with a
 // status and error information, or the process kills itself with SIGKILL as the call begins,
-// with no cleanup, exactly like a kill from outside. A fault fires once. Text forms, as on the
+// with no cleanup, exactly like a kill from outside. A fault fires once. Calls are counted where
+// they cross into the host (HostCall.h), and the plan is asked with each call's number. Text
+// forms, as on the
 // command line:
 //   --fail OPERATION:N:STATUS[:DESCRIPTION]   (ParseFault)
 //   --kill OPERATION:N                        (ParseKill)
@@ -40,18 +42,14 @@ class TFaultPlan {
 public:
     void Add(TFault fault) { FFaults.push_back(std::move(fault)); }
 
-    // Counts one call of `operation` (a name with static storage, see CallCounts.h) and
-    // returns the fault scheduled for it, if any.
-    std::optional<TFault> NextCall(const char* operation);
-    // How often `operation` has been called.
-    int Calls(std::string_view operation) const { return FCalls.Calls(operation); }
-    // The faults whose call has not come (yet): the operation was called fewer times, or its
-    // name is misspelt and it never is.
-    std::vector<TFault> Unfired() const;
+    // The fault scheduled for call `call` (counted from 1) of `operation`, if any.
+    std::optional<TFault> FaultAt(std::string_view operation, int call) const;
+    // The faults whose call has not come (yet) by the counts of `calls`: the operation was
+    // called fewer times, or its name is misspelt and it never is.
+    std::vector<TFault> Unfired(const TCallCounter& calls) const;
 
 private:
     std::vector<TFault> FFaults;
-    TCallCounter FCalls;
 };
 
 } // namespace RefHost

@@ -1,10 +1,11 @@
 // HostCall: the boundary wrapper around the body of every host operation.
 //
-// THostCalls::Run(operation, body) first asks the fault plan whether a fault is scheduled for
-// this call: a failure returns its status with its error information without running the body;
-// a kill ends the process there with SIGKILL (POSIX only, as is the host). Otherwise it runs
-// the body and returns S_OK, or turns what the body throws into a failing status with error
-// information set through the platform (CreateErrorInfo, SetErrorInfo):
+// THostCalls::Run(operation, body) counts the call (the counts are the host's, over its life) and
+// asks the fault plan whether a fault is scheduled for it: a failure returns its status with its
+// error information without running the body; a kill ends the process there with SIGKILL (POSIX
+// only, as is the host). Otherwise it runs the body and returns S_OK, or turns what the body throws
+// into a failing status with error information set through the platform (CreateErrorInfo,
+// SetErrorInfo):
 //   EHostError            -> the class-name code of its class, its message as description;
 //   std::bad_alloc        -> E_OUTOFMEMORY;
 //   any other exception   -> E_FAIL (with its message when it has one).
@@ -12,6 +13,7 @@
 // is also reported to the observer (HostEvents.h), on entry and on return. Host thread only.
 #pragma once
 
+#include "Host/CallCounts.h"
 #include "Host/FaultPlan.h"
 #include "Host/HostEvents.h"
 
@@ -30,7 +32,7 @@ public:
         try {
             FEvents.Called(operation);
             const TReturnNotice notice{FEvents, operation};
-            if (auto fault = FFaults.NextCall(operation)) {
+            if (auto fault = FFaults.FaultAt(operation, FCounts.Count(operation))) {
                 if (fault->Action == TFaultAction::Kill)
                     Kill();
                 return Fail(fault->Status, fault->Description);
@@ -43,6 +45,8 @@ public:
     }
 
     THostEvents& Events() const { return FEvents; }
+    // How often each host operation has been called.
+    const TCallCounter& Counts() const { return FCounts; }
 
     // Makes `description` the thread's error information and returns `status`.
     static HRESULT Fail(HRESULT status, std::string_view description);
@@ -61,6 +65,7 @@ private:
 
     TFaultPlan& FFaults;
     THostEvents& FEvents;
+    TCallCounter FCounts;
 };
 
 } // namespace RefHost

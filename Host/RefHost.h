@@ -54,6 +54,8 @@ public:
     THostMenu& Menu() { return FMenu; }
     THostWindows& Windows() { return FWindows; }
     TFaultPlan& Faults() { return FSetup.Faults; }
+    // How often each host operation has been called.
+    const TCallCounter& CallCounts() const { return FCalls.Counts(); }
 
     // References the plug-in holds on the core and its services (0 after a clean shutdown).
     LONG OutstandingReferences() const;

@@ -127,10 +127,11 @@ bool TSession::Stop() {
         clean = false;
     }
     // A fault that never fired leaves the bench's case untested: say so, without failing.
-    for (const TFault& fault : FHost->Faults().Unfired()) {
+    const TCallCounter& calls = FHost->CallCounts();
+    for (const TFault& fault : FHost->Faults().Unfired(calls)) {
         std::cerr << "refhost: warning: the fault at call " << fault.Call << " of "
                   << fault.Operation << " never fired; it was called "
-                  << FHost->Faults().Calls(fault.Operation) << " times" << std::endl;
+                  << calls.Calls(fault.Operation) << " times" << std::endl;
     }
     return clean;
 }

@@ -170,15 +170,16 @@ int RunVerify(const TWords& words, const std::string& programDir) {
             return 1;
         }
         TDialogHooks hooks;
-        hooks.Progress = [&events] {
-            return events.Calls("IHostServer.RecordExists");
+        const TCallCounter& calls = session.Host().CallCounts();
+        hooks.Progress = [&calls] {
+            return calls.Calls("IHostServer.RecordExists");
         };
         hooks.Live = live ? &*live : nullptr;
         TCallCounts callsBefore;
         hooks.BeforeRun = [&](int run) {
             if (run > 1)
                 return;
-            callsBefore = events.CallCounts();
+            callsBefore = calls.ByName();
             if (options.Flag("digest"))
                 std::cout << "logbook: " << LogbookDigest(session.Logbook().Path()) << std::endl;
         };
@@ -186,7 +187,7 @@ int RunVerify(const TWords& words, const std::string& programDir) {
             if (options.Flag("digest"))
                 std::cout << "logbook: " << LogbookDigest(session.Logbook().Path()) << std::endl;
             if (run == 1 && options.Flag("calls"))
-                PrintCalls(callsBefore, events.CallCounts());
+                PrintCalls(callsBefore, calls.ByName());
         };
         TDialogDriver driver(script, std::move(hooks));
         driver.Arm();

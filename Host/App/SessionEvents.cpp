@@ -9,12 +9,11 @@
 
 namespace RefHost {
 
-void TSessionEvents::Called(const char* operation) {
+void TSessionEvents::Called(const char*) {
     if (TimeHostCalls && FCallDepth++ == 0) {
         FCallEntered = TClock::now();
         ++FHostCallCount;
     }
-    FCalls.Count(operation);
 }
 
 void TSessionEvents::Returned(const char*) noexcept {

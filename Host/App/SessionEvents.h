@@ -5,17 +5,15 @@
 // when that is set, and remembered; in
 // the window (gui) a message also appears as a message box, and "REFRESH" and menu changes
 // reach the window through the callbacks. A database refusal is printed on standard error.
-// Counts of host operations are kept for the progress display; on request the time spent inside
-// host operations is summed as well (nested operations count once). Host thread only.
+// On request the time spent inside host operations is summed (nested operations count once).
+// Host thread only.
 #pragma once
 
-#include "Host/CallCounts.h"
 #include "Host/HostEvents.h"
 
 #include <chrono>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace RefHost {
@@ -40,9 +38,6 @@ public:
     bool TimeHostCalls = false;
 
     const std::vector<std::string>& JournalLines() const { return FJournal; }
-    int Calls(std::string_view operation) const { return FCalls.Calls(operation); }
-    // How often each host operation has been called so far.
-    const TCallCounts& CallCounts() const { return FCalls.ByName(); }
     std::chrono::duration<double> HostCallTime() const { return FHostCallTime; }
     long HostCallCount() const { return FHostCallCount; }
 
@@ -52,7 +47,6 @@ private:
     using TClock = std::chrono::steady_clock;
 
     std::vector<std::string> FJournal;
-    TCallCounter FCalls;
     int FCallDepth = 0;
     TClock::time_point FCallEntered;
     TClock::duration FHostCallTime{};

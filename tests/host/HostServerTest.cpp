@@ -202,8 +202,9 @@ TEST_F(HostServerTest, AQueryHandleIsOneUnitOfWork) {
          }},
         {"the fault plan fails the free",
          [&](LONG handle) {
-             Faults.Add(TFault{"IHostServer.FreeQuery", Faults.Calls("IHostServer.FreeQuery") + 1,
-                               E_FAIL, "freeing failed"});
+             Faults.Add(TFault{"IHostServer.FreeQuery",
+                               Calls.Counts().Calls("IHostServer.FreeQuery") + 1, E_FAIL,
+                               "freeing failed"});
              return Server.FreeQuery(handle);
          },
          true},
@@ -258,12 +259,12 @@ TEST_F(HostServerTest, ScheduledFaultFailsTheNthCallOnce) {
     EXPECT_EQ(Execute(update, executed), static_cast<HRESULT>(0x800428DF));
     EXPECT_EQ(TakeErrorDescription(), "disk on fire");
     EXPECT_EQ(Execute(update, executed), S_OK);
-    EXPECT_EQ(Faults.Calls("IHostServer.ExecuteSQL"), 3);
+    EXPECT_EQ(Calls.Counts().Calls("IHostServer.ExecuteSQL"), 3);
     // A fault whose call has not come, or whose operation is misspelt, is still unfired.
     Faults.Add(ParseFault("IHostServer.ExecuteSQL:4:E_FAIL"));
     Faults.Add(ParseFault("IHostServer.ExecuteSql:1:E_FAIL"));
     std::vector<std::string> unfired;
-    for (const TFault& fault : Faults.Unfired())
+    for (const TFault& fault : Faults.Unfired(Calls.Counts()))
         unfired.push_back(fault.Operation + ":" + std::to_string(fault.Call));
     EXPECT_THAT(unfired,
                 testing::ElementsAre("IHostServer.ExecuteSQL:4", "IHostServer.ExecuteSql:1"));

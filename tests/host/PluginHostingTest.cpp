@@ -93,7 +93,7 @@ TEST_F(PluginHostingTest, AFailingHostCallReachesThePlugin) {
     const std::string failure = DescribeFailure(status);
     EXPECT_NE(failure.find("pluginsystem.TPluginMenuItem"), std::string::npos) << failure;
     EXPECT_NE(failure.find("the menu is gone"), std::string::npos) << failure;
-    EXPECT_EQ(host->Faults().Calls("IMenuItem.GetEnabled"), 1);
+    EXPECT_EQ(host->CallCounts().Calls("IMenuItem.GetEnabled"), 1);
 }
 
 } // namespace
