@@ -5,8 +5,7 @@
 // status and error information, or the process kills itself with SIGKILL as the call begins,
 // with no cleanup, exactly like a kill from outside. A fault fires once. Calls are counted where
 // they cross into the host (HostCall.h), and the plan is asked with each call's number. Text
-// forms, as on the
-// command line:
+// forms, as on the command line:
 //   --fail OPERATION:N:STATUS[:DESCRIPTION]   (ParseFault)
 //   --kill OPERATION:N                        (ParseKill)
 // STATUS is a number (0x80004005, -2147467259) or an exception class name, which stands for its

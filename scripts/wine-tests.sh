@@ -22,15 +22,11 @@ wineserver -k >/dev/null 2>&1 || true
 # Wine under qemu now and then crashes a program in one of its own threads after every check
 # passed: a crash ends the program (no debugger is started) and the test runs once more.
 xvfb-run -a bash -c '
-    if [[ ! -f $WINEPREFIX/system.reg ]]; then
-        echo "Making the Wine prefix in $WINEPREFIX ..."
-        wineboot -i >/dev/null 2>&1
-    fi
+    [[ -f $WINEPREFIX/system.reg ]] || echo "Making the Wine prefix in $WINEPREFIX ..."
     wineserver -p >/dev/null 2>&1 || true
-    # The first program a server runs starts the services of Wine, which keep the output of
-    # that program open: were it a test listing, CTest would wait for that output to end until
-    # the listing timed out (as on a second run, when the prefix is already made). They start
-    # here, with none.
+    # wineboot makes the prefix when it is missing and starts the services of Wine, which keep
+    # the output of the program that started them open: were that a test listing, CTest would
+    # wait for its output to end until the listing timed out. They start here, with none.
     wineboot >/dev/null 2>&1 || true
     status=0
     ctest --preset win32 -j "$1" --repeat until-pass:3 || status=$?
