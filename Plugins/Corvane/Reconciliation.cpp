@@ -4,6 +4,11 @@
 #include "Platform/Files.h"
 #include "Plugins/Corvane/ADIF.h"
 #include "Plugins/Corvane/HostCalls.h"
+#include "Plugins/Corvane/LotwModes.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -34,20 +39,47 @@ TDateTime ReadQsoTime(const year_month_day& day, std::u16string_view time) {
 
 constexpr seconds MatchWindow{60};
 
+// The host's SQL writes the window's bounds to the minute.
+TDateTime WindowStart(const TReportRecord& record) {
+    return floor<minutes>(record.QsoTime - MatchWindow);
+}
+TDateTime WindowEnd(const TReportRecord& record) {
+    return floor<minutes>(record.QsoTime + MatchWindow);
+}
+
+// The match condition; without the mode term when `mode` is null.
 void AppendMatchCondition(std::u16string& condition, const TReportRecord& record,
-                          std::u16string_view logKey) {
+                          const std::u16string_view* mode, std::u16string_view logKey) {
     condition += u"OMCALL="sv;
     AppendQuotedStr(condition, record.Call);
     condition += u" AND QSOBAND="sv;
     AppendQuotedStr(condition, record.Band);
-    condition += u" AND QSOMODE="sv;
-    AppendQuotedStr(condition, record.Mode);
+    if (mode != nullptr) {
+        condition += u" AND QSOMODE="sv;
+        AppendQuotedStr(condition, *mode);
+    }
     condition += u" AND #"sv;
     AppendSqlDateTime(condition, record.QsoTime - MatchWindow);
     condition += u"#<=QSODATE AND QSODATE<=#"sv;
     AppendSqlDateTime(condition, record.QsoTime + MatchWindow);
     condition += u"# AND LOGNAME="sv;
     AppendQuotedStr(condition, logKey);
+}
+
+// The count query takes three host calls (open, read, close); a list of other modes longer
+// than that is cheaper to pass over when the count alone decides.
+constexpr std::size_t CountQueryCalls = 3;
+
+char16_t AsciiLower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+char16_t AsciiUpper(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
+
+// "1 record" or "<n> records".
+std::u16string CountOf(int count, std::u16string_view noun) {
+    return IntToStr(count) + u" " + std::u16string(noun) + (count == 1 ? u"" : u"s");
 }
 
 } // namespace
@@ -63,13 +95,18 @@ TReportRecord ReadReportRecord(std::u16string_view record, std::u16string* faile
             throw;
         }
     };
-    std::u16string_view call, band, mode, qsoDate, timeOn, confirmationDate, iota, gridSquare,
-        confirmed;
+    std::u16string_view call, band, mode, submode, qsoDate, timeOn, confirmationDate, iota,
+        gridSquare, confirmed;
     const TAdifFieldRequest fields[] = {
-        {u"CALL", 15, &call},         {u"BAND", 10, &band},
-        {u"MODE", 12, &mode},         {u"QSO_DATE", 8, &qsoDate},
-        {u"TIME_ON", 6, &timeOn},     {u"QSLRDATE", 8, &confirmationDate},
-        {u"IOTA", 6, &iota},          {u"GRIDSQUARE", 8, &gridSquare},
+        {u"CALL", 15, &call},
+        {u"BAND", 10, &band},
+        {u"MODE", 12, &mode},
+        {u"SUBMODE", 12, &submode},
+        {u"QSO_DATE", 8, &qsoDate},
+        {u"TIME_ON", 6, &timeOn},
+        {u"QSLRDATE", 8, &confirmationDate},
+        {u"IOTA", 6, &iota},
+        {u"GRIDSQUARE", 8, &gridSquare},
         {u"QSL_RCVD", 1, &confirmed},
     };
     GetAdifFields(fields, record);
@@ -77,6 +114,7 @@ TReportRecord ReadReportRecord(std::u16string_view record, std::u16string* faile
     result.Call = call;
     result.Band = band;
     result.Mode = mode;
+    result.Submode = submode;
     result.Iota = iota;
     result.GridSquare = gridSquare;
     result.Confirmed = UpperCaseAscii(confirmed) == u"Y";
@@ -104,8 +142,49 @@ std::u16string ClearCondition(std::u16string_view logKey, const TDateFieldValue&
 
 std::u16string MatchCondition(const TReportRecord& record, std::u16string_view logKey) {
     std::u16string condition;
-    AppendMatchCondition(condition, record, logKey);
+    const std::u16string_view mode = record.Mode;
+    AppendMatchCondition(condition, record, &mode, logKey);
     return condition;
+}
+
+std::vector<std::u16string> GridSquareForms(std::u16string_view gridSquare) {
+    const std::u16string grid = Trim(gridSquare);
+    std::u16string upper = grid, maidenhead = grid, lower = grid;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+        upper[i] = AsciiUpper(grid[i]);
+        lower[i] = AsciiLower(grid[i]);
+        // Pairs of characters: the field's letters, digits, the subsquare's letters, ...
+        maidenhead[i] = i < 2 ? upper[i] : lower[i];
+    }
+    std::vector<std::u16string> forms;
+    for (std::u16string* form : {&upper, &maidenhead, &lower})
+        if (!form->empty() && std::ranges::find(forms, *form) == forms.end())
+            forms.push_back(std::move(*form));
+    return forms;
+}
+
+std::u16string ModeMatchSummary(const TModeMatchTally& tally) {
+    std::u16string line;
+    if (tally.OtherMode > 0) {
+        line = CountOf(tally.OtherMode, u"record") +
+               (tally.OtherMode == 1 ? u" matched a QSO" : u" matched QSOs") +
+               u" logged under another mode (";
+        std::u16string details;
+        for (const std::u16string& pair : tally.Pairs)
+            details += (details.empty() ? u"" : u", ") + pair;
+        if (tally.CallBandTime > 0)
+            details += (details.empty() ? u"" : u"; ") + IntToStr(tally.CallBandTime) +
+                       u" by call, band and time alone";
+        line += details + u")";
+    }
+    if (tally.Ambiguous > 0) {
+        if (!line.empty())
+            line += u"; ";
+        line += CountOf(tally.Ambiguous, u"record") +
+                (tally.Ambiguous == 1 ? u" was left as an error" : u" were left as errors") +
+                u" because several QSOs fit";
+    }
+    return line;
 }
 
 void AppendErrorLog(Platform::TAnsiLineFile& log, std::u16string_view line) {
@@ -130,16 +209,113 @@ void TReconciliation::ClearMarks(TVerificationView& view, const TDateFieldValue&
     CloseQuery(FServer, FQuery);
 }
 
-bool TReconciliation::FindQso(const TReportRecord& record) {
+void TReconciliation::UseReport(const std::deque<TReportRecord>& records) {
+    FReport = &records;
+    FReportWindows.clear();
+}
+
+void TReconciliation::SetCondition(const TReportRecord& record, const std::u16string_view* mode) {
     FCondition.clear();
-    AppendMatchCondition(FCondition, record, FLogKey);
-    return RecordExists(FServer, FLogsTable, FCondition);
+    AppendMatchCondition(FCondition, record, mode, FLogKey);
+}
+
+TReconciliation::TQsoLook TReconciliation::LookForQso(const TReportRecord& record) {
+    const std::u16string_view mode = record.Mode;
+    SetCondition(record, &mode);
+    if (!IsBlank(record.GridSquare)) {
+        // Every case form of the report's grid sorts at or after its upper-case form, so one
+        // look finds the QSO and tells that its grid is no more precise (empty, for one).
+        FSql.assign(FCondition).append(u" AND GRIDSQUARE<"sv);
+        AppendQuotedStr(FSql, UpperCaseAscii(Trim(record.GridSquare)));
+        if (RecordExists(FServer, FLogsTable, FSql)) {
+            TQsoLook look = TQsoLook::Of(TQsoLook::Exact);
+            look.LogGridBefore = true;
+            return look;
+        }
+    }
+    if (RecordExists(FServer, FLogsTable, FCondition))
+        return TQsoLook::Of(TQsoLook::Exact);
+    return LookUnderOtherModes(record);
+}
+
+TReconciliation::TQsoLook TReconciliation::LookUnderOtherModes(const TReportRecord& record) {
+    const std::vector<std::u16string_view> modes =
+        LoggedModesReportedAs(record.Mode, record.Submode);
+    std::optional<LONG> fits;
+    // Without the mode, exactly one QSO that no other record may claim is the record's.
+    const auto decidedByCount = [&] {
+        fits = CountWithoutMode(record);
+        return *fits == 0 || (*fits == 1 && !AnotherRecordNear(record));
+    };
+    if (modes.size() > CountQueryCalls && decidedByCount())
+        return TQsoLook::Of(*fits == 0 ? TQsoLook::None : TQsoLook::CallBandTime);
+    for (const std::u16string_view& loggedMode : modes) {
+        SetCondition(record, &loggedMode);
+        if (RecordExists(FServer, FLogsTable, FCondition)) {
+            TQsoLook look = TQsoLook::Of(TQsoLook::OtherMode);
+            look.LoggedMode = loggedMode;
+            return look;
+        }
+    }
+    if (!fits && decidedByCount())
+        return TQsoLook::Of(*fits == 0 ? TQsoLook::None : TQsoLook::CallBandTime);
+    return TQsoLook::Of(*fits > 1 ? TQsoLook::Ambiguous : TQsoLook::None, *fits);
+}
+
+LONG TReconciliation::CountWithoutMode(const TReportRecord& record) {
+    SetCondition(record, nullptr);
+    FSql.assign(u"SELECT COUNT(*) AS CNT FROM LOGS WHERE "sv).append(FCondition);
+    OpenQuery(FServer, FQuery, FSql);
+    const std::optional<LONG> count = GetIntegerField(FServer, FQuery, u"CNT");
+    CloseQuery(FServer, FQuery);
+    return count.value_or(0);
+}
+
+bool TReconciliation::AnotherRecordNear(const TReportRecord& record) {
+    if (FReport == nullptr)
+        return false;
+    const auto key = [](const TRecordWindow& w) {
+        return std::tie(w.Call, w.Band, w.From);
+    };
+    if (FReportWindows.empty()) {
+        FReportWindows.reserve(FReport->size());
+        for (const TReportRecord& other : *FReport)
+            FReportWindows.push_back(
+                {other.Call, other.Band, WindowStart(other), WindowEnd(other), &other});
+        std::ranges::sort(FReportWindows, {}, key);
+    }
+    const TDateTime from = WindowStart(record), until = WindowEnd(record);
+    // Every window is two minutes long: one that overlaps this one starts two minutes before it
+    // at the earliest.
+    const TRecordWindow earliest{record.Call, record.Band, from - 2 * MatchWindow, {}, nullptr};
+    auto at = std::ranges::lower_bound(FReportWindows, key(earliest), {}, key);
+    for (; at != FReportWindows.end() && at->Call == record.Call && at->Band == record.Band &&
+           at->From <= until;
+         ++at)
+        if (at->Record != &record && from <= at->Until)
+            return true;
+    return false;
+}
+
+bool TReconciliation::LogGridIsAsPrecise(const TReportRecord& record) {
+    for (std::u16string& form : GridSquareForms(record.GridSquare)) {
+        // The grids that begin with `form` lie from it up to, not including, the text whose
+        // last character is one past the form's.
+        FSql.assign(FCondition).append(u" AND "sv);
+        AppendQuotedStr(FSql, form);
+        FSql += u"<=GRIDSQUARE AND GRIDSQUARE<"sv;
+        ++form.back();
+        AppendQuotedStr(FSql, form);
+        if (RecordExists(FServer, FLogsTable, FSql))
+            return true;
+    }
+    return false;
 }
 
 void TReconciliation::CheckConfirmationDates(const std::deque<TReportRecord>& records,
                                              std::size_t* badIndex) {
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].ConfirmationDateError && FindQso(records[i])) {
+        if (records[i].ConfirmationDateError && LookForQso(records[i]).Found()) {
             if (badIndex != nullptr)
                 *badIndex = i;
             std::rethrow_exception(records[i].ConfirmationDateError);
@@ -150,13 +326,20 @@ void TReconciliation::CheckConfirmationDates(const std::deque<TReportRecord>& re
 void TReconciliation::ReconcileRecord(const TReportRecord& record) {
     if (record.Skipped())
         return;
-    if (!FindQso(record)) {
+    const TQsoLook look = LookForQso(record);
+    if (!look.Found()) {
         ++FCounters.Errors;
-        AppendErrorLog(FErrorLog, record.Call + u"\t- " + FormatUserDateTime(record.QsoTime) +
-                                      u" " + record.Band + u" " + record.Mode);
+        std::u16string line = record.Call + u"\t- " + FormatUserDateTime(record.QsoTime) + u" " +
+                              record.Band + u" " + record.Mode;
+        if (look.Kind == TQsoLook::Ambiguous) {
+            ++FModeMatches.Ambiguous;
+            line += u" (" + IntToStr(look.Fits) + u" QSOs fit)";
+        }
+        AppendErrorLog(FErrorLog, line);
         return;
     }
-    FillSetList(record);
+    Tally(record, look);
+    FillSetList(record, look);
     if (FSetList.empty())
         return;
     FSql.assign(u"UPDATE LOGS SET "sv).append(FSetList).append(u" WHERE "sv).append(FCondition);
@@ -168,13 +351,28 @@ void TReconciliation::ReconcileRecord(const TReportRecord& record) {
     }
 }
 
-void TReconciliation::FillSetList(const TReportRecord& record) {
+void TReconciliation::Tally(const TReportRecord& record, const TQsoLook& look) {
+    if (look.Kind == TQsoLook::Exact)
+        return;
+    ++FModeMatches.OtherMode;
+    if (look.Kind == TQsoLook::CallBandTime) {
+        ++FModeMatches.CallBandTime;
+        return;
+    }
+    std::u16string pair = std::u16string(look.LoggedMode) + u" as " + record.Mode;
+    if (!IsBlank(record.Submode) && record.Submode != record.Mode)
+        pair += u"/" + record.Submode;
+    if (std::ranges::find(FModeMatches.Pairs, pair) == FModeMatches.Pairs.end())
+        FModeMatches.Pairs.push_back(std::move(pair));
+}
+
+void TReconciliation::FillSetList(const TReportRecord& record, const TQsoLook& look) {
     FSetList.clear();
     if (!IsBlank(record.Iota)) {
         AppendListItem(FSetList, u"IOTA="sv);
         AppendQuotedStr(FSetList, record.Iota);
     }
-    if (!IsBlank(record.GridSquare)) {
+    if (!IsBlank(record.GridSquare) && (look.LogGridBefore || !LogGridIsAsPrecise(record))) {
         AppendListItem(FSetList, u"GRIDSQUARE="sv);
         AppendQuotedStr(FSetList, record.GridSquare);
     }

@@ -105,6 +105,7 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
         throw;
     }
     TReconciliation reconciliation(FView.HostServer(), logKey, query, errorLogPath);
+    reconciliation.UseReport(report.Records);
     if (report.Failure.empty()) {
         std::size_t bad = report.Records.size();
         try {
@@ -136,6 +137,9 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
         reconciliation.ReconcileRecord(report.Records[i]);
         FView.ShowProgress(static_cast<double>(i + 1) / passes);
     }
+    if (const std::u16string modeMatches = ModeMatchSummary(reconciliation.ModeMatches());
+        !modeMatches.empty())
+        FView.MsgProgress(1, modeMatches, true);
     FView.ShowProgress(1);
     const std::u16string elapsed = FormatElapsed(Platform::TickCount() - startTick);
     const std::u16string summary = RunSummary(report.RecordCount, reconciliation.Counters());

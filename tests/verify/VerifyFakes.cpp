@@ -86,19 +86,16 @@ TRecordingHost::TRecordingHost(TEvents& events) : FEvents(events) {
         return S_OK;
     });
     ON_CALL(FServer, GetIntegerField).WillByDefault([this](LONG, BSTR, LONG* value, LONG* present) {
-        *value = FWindowCount.value_or(0);
-        *present = FWindowCount.has_value() ? 1 : 0;
+        // The clear step counts its window; the record step the QSOs of a match condition.
+        const std::string condition = LastQueryCondition(CountPrefix).value_or("");
+        const std::optional<LONG> count =
+            condition.starts_with("OMCALL=") ? FFits(condition) : FWindowCount;
+        *value = count.value_or(0);
+        *present = count.has_value() ? 1 : 0;
         return S_OK;
     });
     ON_CALL(FServer, GetBooleanField).WillByDefault([this](LONG, BSTR, LONG* value, LONG* present) {
-        // The last SELECT names the QSO: its condition follows "WHERE ".
-        std::string condition;
-        for (auto it = FEvents.rbegin(); it != FEvents.rend(); ++it)
-            if (it->starts_with("OpenQuery SELECT LOTWSENT FROM LOGS WHERE ")) {
-                condition =
-                    it->substr(std::string("OpenQuery SELECT LOTWSENT FROM LOGS WHERE ").size());
-                break;
-            }
+        const std::string condition = LastQueryCondition(MarkPrefix).value_or("");
         const std::optional<bool> marked = FMarked(condition);
         *value = marked.value_or(false) ? 1 : 0;
         *present = marked.has_value() ? 1 : 0;
@@ -109,6 +106,14 @@ TRecordingHost::TRecordingHost(TEvents& events) : FEvents(events) {
         *executed = FExecutes(Text(statement)) ? 1 : 0;
         return S_OK;
     });
+}
+
+std::optional<std::string> TRecordingHost::LastQueryCondition(std::string_view prefix) const {
+    for (auto it = FEvents.rbegin(); it != FEvents.rend(); ++it)
+        if (it->starts_with("OpenQuery "))
+            return it->starts_with(prefix) ? std::optional(it->substr(prefix.size()))
+                                           : std::nullopt;
+    return std::nullopt;
 }
 
 TDateFieldValue DateField(int year, unsigned month, unsigned day) {

@@ -9,7 +9,8 @@
 //                            FreeQuery, CreateQuery)
 //   "WriteLog ...", "ShowMessage <text> | <caption>", "ExecuteCommand <command> <parameter>"
 // The logbook answers from rules a test sets: which match conditions find a QSO, which QSOs
-// are already marked, which statements execute, and the count of the clear window.
+// are already marked, how many QSOs fit without the mode, which statements execute, and the
+// count of the clear window.
 #pragma once
 
 #include "Platform/Locale.h"
@@ -54,12 +55,23 @@ public:
     };
     // COUNT(*) of the clear window (nullopt: no valid value).
     std::optional<LONG> FWindowCount = 7;
+    // COUNT(*) of the QSOs that fit a match condition without the mode.
+    std::function<std::optional<LONG>(const std::string& condition)> FFits =
+        [](const std::string&) {
+            return std::optional<LONG>(0);
+        };
     static constexpr LONG QueryHandle = 42;
 
     testing::NiceMock<TFakeHostKernel> FKernel;
     testing::NiceMock<TFakeHostServer> FServer;
 
 private:
+    static constexpr std::string_view MarkPrefix = "OpenQuery SELECT LOTWSENT FROM LOGS WHERE ";
+    static constexpr std::string_view CountPrefix =
+        "OpenQuery SELECT COUNT(*) AS CNT FROM LOGS WHERE ";
+    // The condition of the last query opened, when it began with `prefix`.
+    std::optional<std::string> LastQueryCondition(std::string_view prefix) const;
+
     TEvents& FEvents;
 };
 
