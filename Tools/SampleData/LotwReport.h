@@ -2,17 +2,21 @@
 // tests and the benchmarks.
 //
 // A report is a free-text header (title, generation time, owner, the query) with PROGRAMID,
-// APP_LoTW_LASTQSORX and APP_LoTW_NUMREC and a lower-case <eoh>; then one record after another,
-// each after an empty line, one field a line, closed by a lower-case <eor>. Lines end with
-// CR LF. A record carries the owner's call, CALL, BAND, FREQ, MODE, APP_LoTW_MODEGROUP,
-// QSO_DATE, TIME_ON, APP_LoTW_QSO_TIMESTAMP and QSL_RCVD; a confirmed one adds QSLRDATE, and
-// GRIDSQUARE and IOTA when it has them. Pure functions; the same input gives the same bytes.
+// APP_LoTW_LASTQSORX and APP_LoTW_NUMREC, an empty line before each, and a lower-case <eoh>;
+// then one record after another, each after an empty line, one field a line, closed by a
+// lower-case <eor>; last an empty line and <APP_LoTW_EOF>. Lines end with LF. A record carries
+// the owner's call, CALL, BAND, FREQ, MODE (and SUBMODE when it has one), APP_LoTW_MODEGROUP,
+// QSO_DATE, APP_LoTW_RXQSO, TIME_ON, APP_LoTW_QSO_TIMESTAMP and QSL_RCVD; a confirmed one adds
+// QSLRDATE, and GRIDSQUARE, STATE and IOTA when it has them. As the service does, some values
+// are followed by a comment after their declared length ("<STATE:2>VT // Vermont"). Pure
+// functions; the same input gives the same bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace SampleData {
@@ -30,20 +34,29 @@ struct TReportHeader {
 struct TReportRecord {
     std::string Call;
     std::string Band;    // e.g. "20M"; FREQ is written for the bands of the sample tables
-    std::string Mode;    // e.g. "FT8"; APP_LoTW_MODEGROUP likewise
+    std::string Mode;    // e.g. "MFSK"
+    std::string Submode; // e.g. "FT4"; left out when empty
+    std::string Group;   // APP_LoTW_MODEGROUP; left out when empty
     std::string QsoDate; // "YYYYMMDD"
     std::string TimeOn;  // "HHMMSS"
     bool Confirmed = false;
     std::string QslRDate; // "YYYYMMDD", written when confirmed
     std::string GridSquare;
+    std::string State; // a US state's abbreviation, e.g. "VT"
     std::string Iota;
 };
+
+// A record's MODE, SUBMODE and group for a QSO logged under `mode` and `submode`: as LoTW
+// reports it (FT4 as MFSK/FT4, USB as SSB), or, with `asLogged`, as the log writes it.
+void SetReportedMode(TReportRecord& record, std::string_view mode, std::string_view submode,
+                     bool asLogged);
 
 // The report's bytes (ASCII).
 std::string WriteLotwReport(const TReportHeader& header, const std::vector<TReportRecord>& records);
 
-// A report of `recordCount` random records, for benchmarks of the reader: about half of them
-// confirmed with QSLRDATE and GRIDSQUARE, a quarter of those with IOTA.
+// A report of `recordCount` random records, for benchmarks of the reader: modes as logs write
+// them, reported as LoTW maps them; about half of the records confirmed with QSLRDATE and
+// GRIDSQUARE, a quarter of those with IOTA.
 std::string GenerateLotwReport(std::size_t recordCount, std::uint32_t seed = 1);
 
 } // namespace SampleData

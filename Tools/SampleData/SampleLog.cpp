@@ -27,16 +27,19 @@ std::string IsoDateTime(sys_seconds time) {
            clock.substr(4, 2);
 }
 
-TReportRecord RecordOf(const TSampleQso& qso, sys_seconds listedTime) {
-    return {qso.Call,
-            qso.Band,
-            qso.Mode,
-            AdifDate(listedTime),
-            AdifTime(listedTime),
-            qso.Confirmed,
-            qso.QslRDate,
-            qso.GridSquare,
-            qso.Iota};
+TReportRecord RecordOf(const TSampleQso& qso, sys_seconds listedTime, TModeMix modes) {
+    TReportRecord record;
+    record.Call = qso.Call;
+    record.Band = qso.Band;
+    SetReportedMode(record, qso.Mode, qso.Submode, modes == TModeMix::Uniform);
+    record.QsoDate = AdifDate(listedTime);
+    record.TimeOn = AdifTime(listedTime);
+    record.Confirmed = qso.Confirmed;
+    record.QslRDate = qso.QslRDate;
+    record.GridSquare = qso.GridSquare;
+    record.State = qso.State;
+    record.Iota = qso.Iota;
+    return record;
 }
 
 class TSampleWriter {
@@ -59,7 +62,7 @@ public:
             if (qso.Listed) {
                 const sys_seconds listedTime =
                     qso.Time + seconds{FRandom.Pick(LatestListingDelay + 1)};
-                listed.emplace_back(listedTime, RecordOf(qso, listedTime));
+                listed.emplace_back(listedTime, RecordOf(qso, listedTime, FOptions.Modes));
                 ++sample.Listed;
             }
             sample.Qsos.push_back(std::move(qso));
@@ -72,7 +75,7 @@ public:
             TSampleQso stranger = Qso(time);
             while (calls.contains(stranger.Call))
                 stranger.Call = FRandom.CallSign();
-            listed.emplace_back(time, RecordOf(stranger, time));
+            listed.emplace_back(time, RecordOf(stranger, time, FOptions.Modes));
         }
         sample.Unmatched = unmatched;
         std::stable_sort(listed.begin(), listed.end(),
@@ -96,13 +99,16 @@ private:
         qso.Time = time;
         qso.Call = FRandom.CallSign();
         qso.Band = FRandom.Band().Name;
-        qso.Mode = FRandom.Mode().Name;
+        const TLogMode& mode = FRandom.Mode(FOptions.Modes);
+        qso.Mode = mode.Mode;
+        qso.Submode = mode.Submode;
         qso.MarkedBefore = FRandom.Chance(FOptions.MarkedPercent);
         qso.Listed = FRandom.Chance(FOptions.ListedPercent);
         if (qso.Listed && FRandom.Chance(FOptions.ConfirmedPercent)) {
             qso.Confirmed = true;
             qso.QslRDate = AdifDate(time + days{1 + FRandom.Pick(60)});
             qso.GridSquare = FRandom.Locator();
+            qso.State = FRandom.State(qso.Call);
             if (FRandom.Chance(25))
                 qso.Iota = FRandom.Iota();
         }
@@ -162,6 +168,8 @@ std::string WriteLogbookAdif(const TSampleLog& sample) {
         AppendField(adif, "CALL", qso.Call);
         AppendField(adif, "BAND", qso.Band);
         AppendField(adif, "MODE", qso.Mode);
+        if (!qso.Submode.empty())
+            AppendField(adif, "SUBMODE", qso.Submode);
         AppendField(adif, "QSO_DATE", AdifDate(qso.Time));
         AppendField(adif, "TIME_ON", AdifTime(qso.Time));
         if (qso.MarkedBefore)

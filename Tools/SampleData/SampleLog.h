@@ -2,7 +2,9 @@
 // over the log's whole date range must leave in the logbook.
 //
 // The QSOs are spread over the date range, one in each equal slice of it and at least two
-// minutes apart, with varied call signs, bands and modes; some are already marked as uploaded.
+// minutes apart, with varied call signs, bands and modes (a mix of SampleRandom.h; the report
+// writes the modes as LoTW reports them, except in the uniform mix, where log and report write
+// them alike); some are already marked as uploaded.
 // The report lists most of them, each a few seconds (0 to 5) after the logged time so that it
 // matches; of the listed, some are confirmed with QSLRDATE and GRIDSQUARE, a quarter of those
 // with IOTA. A few more records name calls the log does not hold and so find no QSO. Records
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "Tools/SampleData/LotwReport.h"
+#include "Tools/SampleData/SampleRandom.h"
 
 #include <chrono>
 #include <cstdint>
@@ -30,12 +33,14 @@ struct TSampleOptions {
     // Records that find no QSO; by default one for every 50 QSOs, at least 3.
     std::optional<std::size_t> Unmatched;
     std::string OwnCall = "DL1ABC";
+    TModeMix Modes = TModeMix::AsLogged;
 };
 
 struct TSampleQso {
     std::string Call;
     std::string Band;
-    std::string Mode;
+    std::string Mode;    // as the log writes it
+    std::string Submode; // likewise; empty when the log has none
     std::chrono::sys_seconds Time;
     bool MarkedBefore = false; // the log's uploaded mark before the run
     // What the report says of it, and so what the log holds after the run:
@@ -43,6 +48,7 @@ struct TSampleQso {
     bool Confirmed = false;
     std::string QslRDate; // "YYYYMMDD" when confirmed
     std::string GridSquare;
+    std::string State;
     std::string Iota;
 };
 
@@ -58,7 +64,7 @@ struct TSampleLog {
 // minutes a QSO) or a percentage is above 100.
 TSampleLog GenerateSampleLog(const TSampleOptions& options);
 
-// The logbook as an ADIF file (CALL, BAND, MODE, QSO_DATE, TIME_ON, LOTW_QSL_SENT).
+// The logbook as an ADIF file (CALL, BAND, MODE, SUBMODE, QSO_DATE, TIME_ON, LOTW_QSL_SENT).
 std::string WriteLogbookAdif(const TSampleLog& sample);
 
 // "YYYYMMDD" and "HHMMSS" of a moment.

@@ -1,6 +1,11 @@
 // SampleRandom: the seeded choices behind the sample data: bands, modes, call signs, grid
 // locators and IOTA references as a radio amateur's log holds them. The same seed always gives
 // the same sequence. Not thread-safe (one generator per thread).
+//
+// Two mixes of modes: the uniform one, five modes in equal shares that every log and report
+// writes alike; and the mix logging programs write, where one QSO in seven is logged under a
+// mode that LoTW reports otherwise (FT4 as a mode and as MFSK with SUBMODE FT4, USB and LSB, SSB
+// with a SUBMODE, JS8, BPSK31).
 #pragma once
 
 #include <array>
@@ -16,10 +21,14 @@ struct TBand {
     std::string_view Frequency; // in MHz, as FREQ is written
 };
 
-struct TMode {
-    std::string_view Name;
-    std::string_view Group; // the service's mode group
+// A mode as a log writes it, and how often it is drawn.
+struct TLogMode {
+    std::string_view Mode;
+    std::string_view Submode;
+    unsigned Weight;
 };
+
+enum class TModeMix { Uniform, AsLogged };
 
 inline constexpr std::array<TBand, 6> Bands = {{{"160M", "1.84000"},
                                                 {"80M", "3.57300"},
@@ -28,8 +37,36 @@ inline constexpr std::array<TBand, 6> Bands = {{{"160M", "1.84000"},
                                                 {"15M", "21.07400"},
                                                 {"10M", "28.07400"}}};
 
-inline constexpr std::array<TMode, 5> Modes = {
-    {{"FT8", "DATA"}, {"CW", "CW"}, {"SSB", "PHONE"}, {"RTTY", "DATA"}, {"FT4", "DATA"}}};
+inline constexpr std::array<TLogMode, 5> UniformModes = {
+    {{"FT8", "", 1}, {"CW", "", 1}, {"SSB", "", 1}, {"RTTY", "", 1}, {"FT4", "", 1}}};
+
+// Shares in percent.
+inline constexpr std::array<TLogMode, 14> LoggedModeMix = {{{"FT8", "", 52},
+                                                            {"CW", "", 12},
+                                                            {"SSB", "", 6},
+                                                            {"SSB", "USB", 6},
+                                                            {"RTTY", "", 3},
+                                                            {"FT4", "", 4},
+                                                            {"MFSK", "FT4", 3},
+                                                            {"USB", "", 5},
+                                                            {"LSB", "", 3},
+                                                            {"JS8", "", 1},
+                                                            {"FM", "", 2},
+                                                            {"BPSK31", "", 1},
+                                                            {"AM", "", 1},
+                                                            {"SSTV", "", 1}}};
+
+struct TUsState {
+    std::string_view Abbreviation;
+    std::string_view Name;
+};
+
+inline constexpr std::array<TUsState, 6> UsStates = {{{"VT", "Vermont"},
+                                                      {"NH", "New Hampshire"},
+                                                      {"ME", "Maine"},
+                                                      {"MA", "Massachusetts"},
+                                                      {"CT", "Connecticut"},
+                                                      {"RI", "Rhode Island"}}};
 
 inline constexpr std::array<std::string_view, 4> IotaReferences = {"EU-005", "NA-046", "OC-001",
                                                                    "AS-007"};
@@ -46,8 +83,23 @@ public:
     bool Chance(unsigned percent) { return Pick(100) < percent; }
 
     const TBand& Band() { return Bands[Pick(Bands.size())]; }
-    const TMode& Mode() { return Modes[Pick(Modes.size())]; }
+    const TLogMode& Mode(TModeMix mix) {
+        if (mix == TModeMix::Uniform)
+            return UniformModes[Pick(UniformModes.size())];
+        unsigned draw = Pick(100);
+        for (const TLogMode& mode : LoggedModeMix) {
+            if (draw < mode.Weight)
+                return mode;
+            draw -= mode.Weight;
+        }
+        return LoggedModeMix.front();
+    }
     std::string_view Iota() { return IotaReferences[Pick(IotaReferences.size())]; }
+    // A state for a call sign of the United States (K, N or W first), else empty.
+    std::string_view State(std::string_view call) {
+        const bool american = !call.empty() && (call[0] == 'K' || call[0] == 'N' || call[0] == 'W');
+        return american ? UsStates[Pick(UsStates.size())].Abbreviation : std::string_view();
+    }
 
     // A call sign of 4 to 6 characters: one or two prefix letters, a digit, a suffix.
     std::string CallSign() {

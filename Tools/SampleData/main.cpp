@@ -2,7 +2,7 @@
 //
 //   samplegen --log FILE --report FILE [--qsos N] [--seed N] [--from YYYY-MM-DD]
 //             [--until YYYY-MM-DD] [--listed PERCENT] [--confirmed PERCENT]
-//             [--marked PERCENT] [--unmatched N] [--call CALL]
+//             [--marked PERCENT] [--unmatched N] [--call CALL] [--modes logged|uniform]
 //
 // Prints what it wrote and what a verification over the log's whole date range should report.
 #include "Tools/SampleData/SampleLog.h"
@@ -19,7 +19,11 @@ using namespace std::chrono;
 constexpr const char* UsageText =
     "usage: samplegen --log FILE --report FILE [--qsos N] [--seed N] [--from YYYY-MM-DD]\n"
     "                 [--until YYYY-MM-DD] [--listed PERCENT] [--confirmed PERCENT]\n"
-    "                 [--marked PERCENT] [--unmatched N] [--call CALL]\n";
+    "                 [--marked PERCENT] [--unmatched N] [--call CALL]\n"
+    "                 [--modes logged|uniform]\n"
+    "  --modes logged   modes as logging programs write them, reported as LoTW maps them\n"
+    "                   (the default)\n"
+    "  --modes uniform  FT8, CW, SSB, RTTY and FT4 in equal shares, reported as logged\n";
 
 unsigned long Number(const std::string& name, const std::string& text) {
     std::size_t used = 0;
@@ -45,6 +49,14 @@ sys_days Date(const std::string& name, const std::string& text) {
     if (!date.ok())
         throw std::invalid_argument("--" + name + ": there is no date " + text);
     return date;
+}
+
+SampleData::TModeMix ModeMix(const std::string& text) {
+    if (text == "logged")
+        return SampleData::TModeMix::AsLogged;
+    if (text == "uniform")
+        return SampleData::TModeMix::Uniform;
+    throw std::invalid_argument("--modes takes logged or uniform, not \"" + text + "\"");
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -86,6 +98,8 @@ int main(int argc, char** argv) {
                 sample.Unmatched = Number(name, value);
             else if (name == "call")
                 sample.OwnCall = value;
+            else if (name == "modes")
+                sample.Modes = ModeMix(value);
             else if (name != "log" && name != "report")
                 throw std::invalid_argument("unknown option --" + name);
         }

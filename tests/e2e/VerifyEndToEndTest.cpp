@@ -93,6 +93,18 @@ TEST_P(VerifySucceeds, ReconcilesTheLogAndReportsIt) {
                          "journal: Exec: Verify logbook with LotW user inbox; " + summary + " ("))
         << run.Output;
     EXPECT_TRUE(Contains(run.Output, "command: REFRESH 0")) << run.Output;
+    // The sample's log writes modes as logging programs do; LoTW reports some of them otherwise.
+    std::size_t otherMode = 0;
+    for (const auto& qso : sample.Qsos) {
+        SampleData::TReportRecord reported;
+        SampleData::SetReportedMode(reported, qso.Mode, qso.Submode, false);
+        if (qso.Listed && reported.Mode != qso.Mode)
+            ++otherMode;
+    }
+    ASSERT_GT(otherMode, 0u);
+    EXPECT_TRUE(Contains(run.Output, std::to_string(otherMode) +
+                                         " records matched QSOs logged under another mode ("))
+        << run.Output;
 
     // The request carried the account, the operator and the log's first and last QSO dates.
     EXPECT_EQ(bench.ReceivedQueries(),
@@ -119,6 +131,58 @@ TEST_P(VerifySucceeds, ReconcilesTheLogAndReportsIt) {
     EXPECT_TRUE(Contains(settings, "Resource=" + resource + "\nLogin=me\nPassword=pw\n") ||
                 Contains(settings, "Resource=" + resource + "\r\nLogin=me\r\nPassword=pw\r\n"))
         << settings;
+}
+
+// A QSO logged under a mode that LoTW reports otherwise keeps its mark, a more precise grid in
+// the log is kept, and QSOs seconds apart each take their own record's confirmation.
+TEST_F(VerifyEndToEnd, ReportInLotwShapeKeepsMappedModesAndPreciseGrids) {
+    TBench bench;
+    bench.Import("<EOH>\n"
+                 "<CALL:5>K1ABC<BAND:3>20M<MODE:3>USB<QSO_DATE:8>20240110<TIME_ON:6>120000"
+                 "<GRIDSQUARE:6>FN42ab<EOR>\n"
+                 "<CALL:5>W1XYZ<BAND:3>40M<MODE:4>MFSK<SUBMODE:3>FT4<QSO_DATE:8>20240110"
+                 "<TIME_ON:6>130000<EOR>\n"
+                 "<CALL:5>DL2XX<BAND:3>20M<MODE:3>FT8<QSO_DATE:8>20240110<TIME_ON:6>140000<EOR>\n"
+                 "<CALL:5>DL2XX<BAND:3>20M<MODE:3>FT4<QSO_DATE:8>20240110<TIME_ON:6>140040"
+                 "<GRIDSQUARE:4>JO40<EOR>\n");
+    const auto record = [](std::string call, std::string mode, std::string time) {
+        SampleData::TReportRecord r;
+        r.Band = call == "W1XYZ" ? "40M" : "20M";
+        r.Call = std::move(call);
+        SampleData::SetReportedMode(r, mode, "", false);
+        r.QsoDate = "20240110";
+        r.TimeOn = std::move(time);
+        return r;
+    };
+    std::vector<SampleData::TReportRecord> records = {
+        record("K1ABC", "USB", "120003"), record("W1XYZ", "FT4", "130001"),
+        record("DL2XX", "FT8", "140000"), record("DL2XX", "FT4", "140040")};
+    records[0].Confirmed = true;
+    records[0].QslRDate = "20240201";
+    records[0].GridSquare = "FN42";
+    records[2].Confirmed = true;
+    records[2].QslRDate = "20240202";
+    records[2].GridSquare = "JO40ab";
+    SampleData::TReportHeader header;
+    header.StartDate = "2024-01-10";
+    header.EndDate = "2024-01-10";
+    const std::string report = SampleData::WriteLotwReport(header, records);
+    ASSERT_TRUE(Contains(report, "<MODE:4>MFSK\n<SUBMODE:3>FT4\n<APP_LoTW_MODEGROUP:4>DATA\n"));
+
+    const TRun run = bench.Verify(bench.Serve(report));
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "All:4, Upd:4 (")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "2 records matched QSOs logged under another mode (USB as "
+                                     "SSB, FT4 as MFSK/FT4)"))
+        << run.Output;
+    EXPECT_EQ(bench.Query("SELECT OMCALL, QSOMODE, LOTWSENT, LOTWRCVD, GRIDSQUARE FROM LOGS "
+                          "ORDER BY QSODATE"),
+              "OMCALL\tQSOMODE\tLOTWSENT\tLOTWRCVD\tGRIDSQUARE\n"
+              "K1ABC\tUSB\t1\t1\tFN42ab\n"
+              "W1XYZ\tMFSK\t1\t0\t\n"
+              "DL2XX\tFT8\t1\t1\tJO40ab\n"
+              "DL2XX\tFT4\t1\t0\tJO40\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, VerifySucceeds,
