@@ -3,7 +3,13 @@
 # of as many QSOs, downloaded over HTTPS from the loopback report service by the real plug-in in
 # refhost (release build).
 #
-#   bash bench/verify-bench.sh [BUILD_DIR] [RECORDS]     (defaults: build/release, 100000)
+#   bash bench/verify-bench.sh [BUILD_DIR] [RECORDS] [MODES]
+#                                   (defaults: build/release, 100000, uniform)
+#
+# MODES is samplegen's mix: uniform (FT8, CW, SSB, RTTY and FT4, which log and report write
+# alike: every record matches under its own mode, as in the earlier figures) or logged (modes
+# as logging programs write them and LoTW reports them: one record in seven takes the second
+# look under another mode).
 #
 # Figures: the run's time (Verify pressed to run ended, refhost --timing); the time spent inside
 # host calls (refhost --timing); the transfer (the same request fetched with curl, the best of
@@ -14,6 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build/release}")
 records=${2:-100000}
+modes=${3:-uniform}
 
 refhost=$build/Host/refhost
 fixture=$build/Tools/ReportFixture/reportfixture
@@ -45,7 +52,8 @@ cp -P "$(dirname "$refhost")/libeay32.dll" "$(dirname "$refhost")/ssleay32.dll" 
 unmatched=$((records / 50))
 qsos=$records
 "$samplegen" --qsos "$qsos" --from 2015-01-01 --until 2024-12-31 --listed 98 \
-    --unmatched "$unmatched" --log "$work/log.adi" --report "$work/report.adi" >/dev/null
+    --unmatched "$unmatched" --modes "$modes" --log "$work/log.adi" --report "$work/report.adi" \
+    >/dev/null
 "$samplegen" --qsos 10 --log "$work/small.adi" --report "$work/small-report.adi" >/dev/null
 "$refhost" import --db "$work/log.sqlite" --log Main "$work/log.adi" >/dev/null
 cp "$work/log.sqlite" "$work/baseline.sqlite"
@@ -94,12 +102,12 @@ run=$(sed -E 's/.*run ([0-9.e+-]+) s.*/\1/' <<<"$timing")
 host=$(sed -E 's/.*host calls ([0-9.e+-]+) s.*/\1/' <<<"$timing")
 calls=$(sed -E 's/.*\(([0-9]+) calls\).*/\1/' <<<"$timing")
 
-awk -v records="$report_records" -v qsos="$qsos" -v bytes="$report_bytes" -v run="$run" \
+awk -v records="$report_records" -v qsos="$qsos" -v modes="$modes" -v bytes="$report_bytes" -v run="$run" \
     -v host="$host" -v calls="$calls" -v transfer="$transfer" -v peak="$peak_kb" \
     -v baseline="$baseline_kb" -v summary="$summary" 'BEGIN {
     mb = bytes / 1e6
     own = run - host - transfer
-    printf "report: %d records, %.1f MB, against a logbook of %d QSOs (%s)\n", records, mb, qsos, summary
+    printf "report: %d records, %.1f MB, against a logbook of %d QSOs, %s modes (%s)\n", records, mb, qsos, modes, summary
     printf "whole verification:   %6.2f s   (target <= 10 s)\n", run
     printf "  inside host calls:  %6.2f s   (%d calls)\n", host, calls
     printf "  transfer:           %6.2f s   (the same request with curl, best of 3)\n", transfer
