@@ -15,28 +15,6 @@ namespace {
 using namespace std::chrono;
 using namespace std::string_view_literals;
 
-// The date written in characters 1-4 (year), 5-6 (month) and 7-8 (day) of `text`.
-year_month_day ReadCompactDate(std::u16string_view text) {
-    auto part = [&](std::size_t pos, std::size_t count) {
-        return StrToInt(text.substr(std::min(pos, text.size()), count));
-    };
-    const std::int32_t year = part(0, 4);
-    const std::int32_t month = part(4, 2);
-    const std::int32_t day = part(6, 2);
-    return EncodeDate(year, month, day);
-}
-
-// `day` at the time of day of TIME_ON (hhmmss).
-TDateTime ReadQsoTime(const year_month_day& day, std::u16string_view time) {
-    auto part = [&](std::size_t pos) {
-        return StrToInt(time.substr(std::min(pos, time.size()), 2));
-    };
-    const std::int32_t hour = part(0);
-    const std::int32_t minute = part(2);
-    const std::int32_t second = part(4);
-    return EncodeDateTime(day, hour, minute, second);
-}
-
 constexpr seconds MatchWindow{60};
 
 // The host's SQL writes the window's bounds to the minute.
@@ -45,25 +23,6 @@ TDateTime WindowStart(const TReportRecord& record) {
 }
 TDateTime WindowEnd(const TReportRecord& record) {
     return floor<minutes>(record.QsoTime + MatchWindow);
-}
-
-// The match condition; without the mode term when `mode` is null.
-void AppendMatchCondition(std::u16string& condition, const TReportRecord& record,
-                          const std::u16string_view* mode, std::u16string_view logKey) {
-    condition += u"OMCALL="sv;
-    AppendQuotedStr(condition, record.Call);
-    condition += u" AND QSOBAND="sv;
-    AppendQuotedStr(condition, record.Band);
-    if (mode != nullptr) {
-        condition += u" AND QSOMODE="sv;
-        AppendQuotedStr(condition, *mode);
-    }
-    condition += u" AND #"sv;
-    AppendSqlDateTime(condition, record.QsoTime - MatchWindow);
-    condition += u"#<=QSODATE AND QSODATE<=#"sv;
-    AppendSqlDateTime(condition, record.QsoTime + MatchWindow);
-    condition += u"# AND LOGNAME="sv;
-    AppendQuotedStr(condition, logKey);
 }
 
 // The count query takes three host calls (open, read, close); a list of other modes longer
@@ -84,52 +43,6 @@ std::u16string CountOf(int count, std::u16string_view noun) {
 
 } // namespace
 
-TReportRecord ReadReportRecord(std::u16string_view record, std::u16string* failedField) {
-    // Runs one field's conversion; a failure names the field before it goes on.
-    auto convert = [failedField](std::u16string_view field, auto&& conversion) {
-        try {
-            return conversion();
-        } catch (...) {
-            if (failedField != nullptr)
-                *failedField = field;
-            throw;
-        }
-    };
-    std::u16string_view call, band, mode, submode, qsoDate, timeOn, confirmationDate, iota,
-        gridSquare, confirmed;
-    const TAdifFieldRequest fields[] = {
-        {u"CALL", 15, &call},
-        {u"BAND", 10, &band},
-        {u"MODE", 12, &mode},
-        {u"SUBMODE", 12, &submode},
-        {u"QSO_DATE", 8, &qsoDate},
-        {u"TIME_ON", 6, &timeOn},
-        {u"QSLRDATE", 8, &confirmationDate},
-        {u"IOTA", 6, &iota},
-        {u"GRIDSQUARE", 8, &gridSquare},
-        {u"QSL_RCVD", 1, &confirmed},
-    };
-    GetAdifFields(fields, record);
-    TReportRecord result;
-    result.Call = call;
-    result.Band = band;
-    result.Mode = mode;
-    result.Submode = submode;
-    result.Iota = iota;
-    result.GridSquare = gridSquare;
-    result.Confirmed = UpperCaseAscii(confirmed) == u"Y";
-    const year_month_day day = convert(u"QSO_DATE", [&] { return ReadCompactDate(qsoDate); });
-    result.QsoTime = convert(u"TIME_ON", [&] { return ReadQsoTime(day, timeOn); });
-    if (result.Confirmed && !result.Skipped()) {
-        try {
-            result.ConfirmationDate = ReadCompactDate(confirmationDate);
-        } catch (const EConvertError&) {
-            result.ConfirmationDateError = std::current_exception();
-        }
-    }
-    return result;
-}
-
 std::u16string ClearCondition(std::u16string_view logKey, const TDateFieldValue& from,
                               const TDateFieldValue& until) {
     std::u16string condition = u"WHERE LOGNAME=" + QuotedStr(logKey);
@@ -140,11 +53,22 @@ std::u16string ClearCondition(std::u16string_view logKey, const TDateFieldValue&
     return condition;
 }
 
-std::u16string MatchCondition(const TReportRecord& record, std::u16string_view logKey) {
-    std::u16string condition;
-    const std::u16string_view mode = record.Mode;
-    AppendMatchCondition(condition, record, &mode, logKey);
-    return condition;
+void AppendMatchCondition(std::u16string& condition, const TReportRecord& record,
+                          const std::u16string_view* mode, std::u16string_view logKey) {
+    condition += u"OMCALL="sv;
+    AppendQuotedStr(condition, record.Call);
+    condition += u" AND QSOBAND="sv;
+    AppendQuotedStr(condition, record.Band);
+    if (mode != nullptr) {
+        condition += u" AND QSOMODE="sv;
+        AppendQuotedStr(condition, *mode);
+    }
+    condition += u" AND #"sv;
+    AppendSqlDateTime(condition, record.QsoTime - MatchWindow);
+    condition += u"#<=QSODATE AND QSODATE<=#"sv;
+    AppendSqlDateTime(condition, record.QsoTime + MatchWindow);
+    condition += u"# AND LOGNAME="sv;
+    AppendQuotedStr(condition, logKey);
 }
 
 std::vector<std::u16string> GridSquareForms(std::u16string_view gridSquare) {
@@ -197,16 +121,15 @@ TReconciliation::TReconciliation(IHostServer& server, std::u16string logKey, LON
     : FServer(server), FLogKey(std::move(logKey)), FQuery(query),
       FErrorLog(std::move(errorLogPath)) {}
 
-void TReconciliation::ClearMarks(TVerificationView& view, const TDateFieldValue& from,
-                                 const TDateFieldValue& until) {
+TReconciliation::TClearedMarks TReconciliation::ClearMarks(const TDateFieldValue& from,
+                                                           const TDateFieldValue& until) {
     const std::u16string condition = ClearCondition(FLogKey, from, until);
+    TClearedMarks cleared;
     OpenQuery(FServer, FQuery, u"SELECT COUNT(*) AS CNT FROM LOGS " + condition);
-    const std::optional<LONG> count = GetIntegerField(FServer, FQuery, u"CNT");
-    const std::u16string countText = count ? IntToStr(*count) : u"selected";
-    if (ExecuteSQL(FServer, u"UPDATE LOGS SET LOTWSENT=FALSE " + condition))
-        view.MsgProgress(1, u"Clear \"LotW/S\" mark for " + countText + u" records in logbook",
-                         true);
+    cleared.Count = GetIntegerField(FServer, FQuery, u"CNT");
+    cleared.Executed = ExecuteSQL(FServer, u"UPDATE LOGS SET LOTWSENT=FALSE " + condition);
     CloseQuery(FServer, FQuery);
+    return cleared;
 }
 
 void TReconciliation::UseReport(const std::deque<TReportRecord>& records) {

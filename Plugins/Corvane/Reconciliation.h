@@ -23,48 +23,26 @@
 #include "Platform/Files.h"
 #include "Platform/SysString.h"
 #include "PluginAPI/HostInterfaces.h"
+#include "Plugins/Corvane/ReportRecord.h"
 #include "Plugins/Corvane/VerificationView.h"
 #include "Plugins/Corvane/uCommFunc.h"
 
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// One report record's fields, read from its record string and converted.
-struct TReportRecord {
-    std::u16string Call;
-    std::u16string Band;
-    std::u16string Mode;
-    std::u16string Submode;
-    std::u16string Iota;
-    std::u16string GridSquare;
-    TDateTime QsoTime;
-    // QSL_RCVD begins with "Y" or "y"; ConfirmationDate is then the QSLRDATE, unless that is
-    // no real date: ConfirmationDateError then holds the conversion error, which the record
-    // step raises only when the record matches a QSO.
-    bool Confirmed = false;
-    std::chrono::year_month_day ConfirmationDate;
-    std::exception_ptr ConfirmationDateError;
-
-    // A record with a blank call sign is left alone.
-    bool Skipped() const { return IsBlank(Call); }
-};
-
-// Reads the fields of a record string. Raises EConvertError for a QSO_DATE or TIME_ON that is
-// no real date and time and for a declared field length beyond 32 bits; keeps the error of a
-// bad QSLRDATE of a confirmed record that is not skipped. When a field's conversion fails,
-// `failedField` (if given) receives its name first.
-TReportRecord ReadReportRecord(std::u16string_view record, std::u16string* failedField = nullptr);
 
 // The clear step's condition: "WHERE LOGNAME=<key>" and the bounds of the non-blank date fields.
 std::u16string ClearCondition(std::u16string_view logKey, const TDateFieldValue& from,
                               const TDateFieldValue& until);
 
-// The record step's match condition (without WHERE).
-std::u16string MatchCondition(const TReportRecord& record, std::u16string_view logKey);
+// Appends the record step's match condition (without WHERE) to `condition`: the record's call
+// and band, `mode` unless it is null, the +-60 second window and the log key.
+void AppendMatchCondition(std::u16string& condition, const TReportRecord& record,
+                          const std::u16string_view* mode, std::u16string_view logKey);
 
 // The forms of a grid square (trimmed) that a log's more precise grid may begin with: in upper
 // case, in the Maidenhead case (field letters upper, subsquare letters lower) and in lower case,
@@ -101,9 +79,14 @@ public:
     TReconciliation(IHostServer& server, std::u16string logKey, LONG query,
                     std::u16string errorLogPath);
 
-    // Clears LOTWSENT in the window of the date fields and reports the count of QSOs there.
-    void ClearMarks(TVerificationView& view, const TDateFieldValue& from,
-                    const TDateFieldValue& until);
+    // What the clear step did: whether the host executed the clear, and how many QSOs the
+    // window held before it, when the host gave a count.
+    struct TClearedMarks {
+        bool Executed = false;
+        std::optional<LONG> Count;
+    };
+    // Clears LOTWSENT in the window of the date fields, counting the QSOs there first.
+    TClearedMarks ClearMarks(const TDateFieldValue& from, const TDateFieldValue& until);
 
     // The report's records, which the look without the mode consults for other records of the
     // same call and band; they must outlive the reconciliation. Without them a record has none.

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "Plugins/Corvane/ADIF.h"
-#include "Plugins/Corvane/Download.h"
-#include "Plugins/Corvane/Reconciliation.h"
+#include "Plugins/Corvane/BodyText.h"
+#include "Plugins/Corvane/ReportRecord.h"
 
 #include <cstddef>
 #include <deque>

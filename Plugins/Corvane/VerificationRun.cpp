@@ -71,14 +71,14 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
         FView.MsgProgress(1, ClearPasswordWarning, true);
     FView.ProcessMessages();
 
-    THttpResponse response = FetchInbox(FView, FCreateTransport, address);
+    THttpResponse response = DownloadInbox(FView, FCreateTransport,
+                                           GetHostValue(FView.HostKernel(), u"APPPATH"), address);
     if (!response.Received) {
         FView.MsgProgress(1, u"Download failed: " + response.Failure, true);
         ShowHostMessage(FView.HostKernel(), u"Resource open error: " + resource, u"Error");
         return std::nullopt;
     }
-    // The service answers a refused login with a web page.
-    if (BodyTextHolds(response.Body, "<HTML>")) {
+    if (IsWebPage(response.Body)) {
         FView.MsgProgress(
             0, u"* Authorization failed: " + FView.LoginText() + u"/" + FView.PasswordShown(),
             true);
@@ -118,7 +118,14 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
                                   true);
             throw;
         }
-        reconciliation.ClearMarks(FView, from, until);
+        const TReconciliation::TClearedMarks cleared = reconciliation.ClearMarks(from, until);
+        // A window the host did not count was still cleared.
+        if (cleared.Executed)
+            FView.MsgProgress(1,
+                              u"Clear \"LotW/S\" mark for " +
+                                  (cleared.Count ? IntToStr(*cleared.Count) : u"selected") +
+                                  u" records in logbook",
+                              true);
     }
     if (report.LastUpload)
         FView.MsgProgress(

@@ -19,10 +19,19 @@ struct TDateFieldValue {
     std::chrono::year_month_day Date;
 };
 
-class TVerificationView {
+// The status pane and the message loop, all that the download needs of the dialog.
+class TStatusPane {
 public:
-    virtual ~TVerificationView() = default;
+    virtual ~TStatusPane() = default;
 
+    // Sets the text of the status pane.
+    virtual void SetStatusText(std::u16string_view text) = 0;
+    // Lets every pending window message run, then returns.
+    virtual void ProcessMessages() = 0;
+};
+
+class TVerificationView : public TStatusPane {
+public:
     // The run's context: the host's services, the report service address and the operator.
     virtual IHostKernel& HostKernel() = 0;
     virtual IHostServer& HostServer() = 0;
@@ -45,8 +54,4 @@ public:
     // Shows `fraction` (0 to 1) as a percentage and lets pending messages run; between the ends
     // a view may let them run only every few milliseconds.
     virtual void ShowProgress(double fraction) = 0;
-    // Sets the text of the status pane.
-    virtual void SetStatusText(std::u16string_view text) = 0;
-    // Lets every pending window message run, then returns.
-    virtual void ProcessMessages() = 0;
 };

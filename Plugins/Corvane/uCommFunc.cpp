@@ -168,12 +168,6 @@ void AppendSqlDateTime(std::u16string& out, TDateTime time) {
     out += {u' ', Digit(hour / 10), Digit(hour), u':', Digit(minute / 10), Digit(minute)};
 }
 
-std::u16string FormatSqlDateTime(TDateTime time) {
-    std::u16string text;
-    AppendSqlDateTime(text, time);
-    return text;
-}
-
 std::u16string FormatUserDateTime(TDateTime time) {
     const auto day = floor<days>(time);
     const year_month_day date{day};

@@ -44,9 +44,8 @@ TDateTime EncodeDateTime(const std::chrono::year_month_day& date, std::int32_t h
 std::u16string FormatIsoDate(const std::chrono::year_month_day& date);
 void AppendIsoDate(std::u16string& out, const std::chrono::year_month_day& date);
 
-// "yyyy-mm-dd hh:mm" with a colon: the host's SQL dialect writes date-times this way whatever
-// the user's locale.
-std::u16string FormatSqlDateTime(TDateTime time);
+// Appends "yyyy-mm-dd hh:mm" with a colon to `out`: the host's SQL dialect writes date-times
+// this way whatever the user's locale.
 void AppendSqlDateTime(std::u16string& out, TDateTime time);
 
 // The user's short date, a blank and "hh:mm" with the user's time separator.

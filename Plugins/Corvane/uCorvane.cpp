@@ -125,11 +125,11 @@ std::u16string TfrmCorvane::PasswordShown() const {
     return mask == u'\0' ? password : std::u16string(password.size(), mask);
 }
 
-void TfrmCorvane::ShowProgress(long double fraction) {
+void TfrmCorvane::ShowProgress(double fraction) {
     // A fraction outside 0 to 1 (or no number at all) would not fit the pane's percentage.
-    const long double percent = std::trunc(fraction * 100.0L);
+    const double percent = std::trunc(fraction * 100.0);
     const auto shown =
-        static_cast<std::uint16_t>(std::isnan(percent) ? 0.0L : std::clamp(percent, 0.0L, 100.0L));
+        static_cast<std::uint16_t>(std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0));
     psProgress.SetPercent(shown);
     // A run moves the bar once per record, thousands of times a second: in between its ends
     // the messages run at the toolkit's interval, which still repaints the bar and answers
@@ -139,10 +139,6 @@ void TfrmCorvane::ShowProgress(long double fraction) {
         Toolkit::Application().ProcessMessagesAtInterval();
     else
         Toolkit::Application().ProcessMessages();
-}
-
-void TfrmCorvane::ShowProgress(double fraction) {
-    ShowProgress(static_cast<long double>(fraction));
 }
 
 void TfrmCorvane::MsgProgress(int level, std::u16string_view text, bool newLine) {
@@ -216,7 +212,7 @@ void TfrmCorvane::FormActivate() {
     LoadLogDates();
     RunFlag = false;
     psInfo.SetCaption(u"");
-    ShowProgress(0.0L);
+    ShowProgress(0.0);
     CheckActions();
 }
 

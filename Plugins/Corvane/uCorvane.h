@@ -82,7 +82,6 @@ public:
     // Shows `fraction` (0 to 1) as a whole percentage, truncated, in the progress pane, then
     // lets pending messages run: always at 0 and 1 and beyond, at the toolkit's message
     // interval in between. Values outside 0 to 1 show as 0 or 100.
-    void ShowProgress(long double fraction);
     void ShowProgress(double fraction) override;
     // Appends 3 x `level` blanks (none for a level of 0 or less) and `text` to the progress log,
     // then CR LF when `newLine`; scrolls the last line into view; lets pending messages run.

@@ -75,7 +75,7 @@ void FillWithSamples(TfrmCorvane& dialog) {
     dialog.MsgProgress(1, u"Clear \"LotW/S\" mark for 412 records in logbook", true);
     dialog.MsgProgress(1, u"Most recent QSO uploaded at 11/30/24 18:42", true);
     dialog.MsgProgress(1, u"Received 5890 lines (405 records) from inbox", true);
-    dialog.ShowProgress(0.62L);
+    dialog.ShowProgress(0.62);
 }
 
 } // namespace

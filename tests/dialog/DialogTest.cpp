@@ -132,22 +132,22 @@ TEST_F(Dialog, MsgProgressContinuesALineAndScrollsToTheEnd) {
 }
 
 TEST_F(Dialog, ShowProgressTruncatesToWholePercent) {
-    const std::pair<long double, int> cases[] = {{0.0L, 0},   {0.5L, 50}, {0.999L, 99},
-                                                 {1.0L, 100}, {-0.5L, 0}, {7.0L, 100}};
+    const std::pair<double, int> cases[] = {{0.0, 0},   {0.5, 50}, {0.999, 99},
+                                            {1.0, 100}, {-0.5, 0}, {7.0, 100}};
     for (const auto& [fraction, percent] : cases) {
         FDialog.ShowProgress(fraction);
-        EXPECT_EQ(FDialog.psProgress.Percent(), percent) << static_cast<double>(fraction);
+        EXPECT_EQ(FDialog.psProgress.Percent(), percent) << fraction;
     }
 }
 
 TEST_F(Dialog, ShowProgressAtTheRunsEndsLetsWaitingMessagesRun) {
-    for (const long double end : {1.0L, 0.0L}) {
+    for (const double end : {1.0, 0.0}) {
         Toolkit::Application().ProcessMessages();
         bool handled = false;
         QMetaObject::invokeMethod(
             qApp, [&handled] { handled = true; }, Qt::QueuedConnection);
         FDialog.ShowProgress(end);
-        EXPECT_TRUE(handled) << static_cast<double>(end);
+        EXPECT_TRUE(handled) << end;
     }
 }
 

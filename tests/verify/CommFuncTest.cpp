@@ -62,5 +62,7 @@ TEST(SqlText, QuotesDoubleInnerQuotesAndListsJoinWithCommas) {
     EXPECT_TRUE(IsBlank(u" \t\r\n"));
     EXPECT_TRUE(IsBlank(u""));
     EXPECT_FALSE(IsBlank(u"  x  "));
-    EXPECT_EQ(U8(FormatSqlDateTime(sys_days{2018y / 7 / 4} + 9h + 5min + 59s)), "2018-07-04 09:05");
+    std::u16string sqlDateTime;
+    AppendSqlDateTime(sqlDateTime, sys_days{2018y / 7 / 4} + 9h + 5min + 59s);
+    EXPECT_EQ(U8(sqlDateTime), "2018-07-04 09:05");
 }

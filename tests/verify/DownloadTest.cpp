@@ -1,4 +1,4 @@
-// The report request address, body decoding and the download's status pane.
+// The report request address, the stall rule and the download's status pane.
 #include "Plugins/Corvane/Download.h"
 #include "Base/Exceptions.h"
 #include "tests/verify/VerifyFakes.h"
@@ -45,50 +45,6 @@ TEST(RequestAddress, CarriesAccountCallAndTheFilledDates) {
             << c.name;
 }
 
-TEST(DecodeBody, SplitsLinesAndHonoursByteOrderMarks) {
-    using Lines = std::vector<std::string>;
-    struct TCase {
-        const char* name;
-        std::string body;
-        Lines expected;
-    };
-    std::vector<TCase> cases = {
-        {"empty", "", {}},
-        {"CR LF, LF and lone CR", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
-        {"no empty last line", "a\r\n", {"a"}},
-        {"empty lines inside kept", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
-        {"lone CR at the end", "a\r", {"a"}},
-        {"UTF-8 mark", "\xEF\xBB\xBF\xC3\xA4\r\nx", {"\xC3\xA4", "x"}},
-        {"UTF-16 LE mark",
-         std::string("\xFF\xFE"
-                     "a\0\r\0\n\0\xE4\0",
-                     10),
-         {"a", "\xC3\xA4"}},
-        {"UTF-16 BE mark", std::string("\xFE\xFF\0a\0\n\0b", 8), {"a", "b"}},
-        {"UTF-16 odd length",
-         std::string("\xFF\xFE"
-                     "a\0b",
-                     5),
-         {"a\xEF\xBF\xBD"}},
-        {"long lines, a break or a non-ASCII byte anywhere in eight",
-         "0123456789abcdefg\r\n012345678\xC3\xA4"
-         "abcdefgh\rxyz0123456789\n\n",
-         {"0123456789abcdefg", "012345678" + AnsiAsUtf8("\xC3\xA4") + "abcdefgh", "xyz0123456789",
-          ""}},
-    };
-    // Where the ANSI code page is UTF-8 (POSIX), broken sequences follow the project's rules.
-    if (Platform::ToAnsiCodePage(u"\u00e4") == "\xC3\xA4")
-        cases.push_back({"invalid UTF-8 replaced",
-                         "a\xFF\xC3(\xE2\x82\r\nb",
-                         {"a\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\xEF\xBF\xBD", "b"}});
-    for (const TCase& c : cases) {
-        Lines lines;
-        for (const std::u16string& line : DecodeBody(c.body))
-            lines.push_back(U8(line));
-        EXPECT_EQ(lines, c.expected) << c.name;
-    }
-}
-
 // The stall rule with its real numbers: a byte every second or two ends, a slow modem does not,
 // and 90 seconds of silence end the transfer wherever they fall.
 TEST(StallWatch, EndsTricklesAndSilenceButNotASlowModem) {
@@ -125,71 +81,48 @@ TEST(StallWatch, EndsTricklesAndSilenceButNotASlowModem) {
     }
 }
 
-TEST(BodyTextHolds, FindsTheTextInAnyEncodingButNotAcrossLines) {
-    const std::pair<std::string, bool> cases[] = {
-        {"<p>x</p>\r\n<HTML><body>", true},
-        {"<html><body>", false},
-        {"<HT\r\nML>", false},
-        {"\xEF\xBB\xBF\xC3\xA4<HTML>", true},
-        {std::string("\xFF\xFE<\0H\0T\0M\0L\0>\0", 14), true},
-        {std::string("\xFE\xFF\0<\0H\0T\0M\0L\0\n\0>", 16), false},
-    };
-    for (const auto& [body, holds] : cases)
-        EXPECT_EQ(BodyTextHolds(body, "<HTML>"), holds) << body;
-}
-
-TEST(BodyTextHolds, FindsTheTextAtEveryPlaceInALongBody) {
-    // Report text, full of "<" and ">", with the text or a near miss put in at every place;
-    // a plain search of the whole body says what should be found.
-    const std::string filler = "<CALL:5>JO3HP\r\n<BAND:3>10M\r\n<TIME_ON:6>002615\r\n<eor>\r\n";
-    int found = 0;
-    for (const std::string inserted : {"<HTML>", "<HTMX>", "<HTML", "HTML>"}) {
-        for (std::size_t at = 0; at <= filler.size(); ++at) {
-            const std::string body = filler.substr(0, at) + inserted + filler.substr(at);
-            const bool holds = body.find("<HTML>") != std::string::npos;
-            EXPECT_EQ(BodyTextHolds(body, "<HTML>"), holds) << inserted << " at " << at;
-            found += holds ? 1 : 0;
-        }
-    }
-    EXPECT_GT(found, static_cast<int>(filler.size()));
-}
-
 class DownloadInboxTest : public testing::Test {
 protected:
+    THttpResponse Download(std::u16string_view address) {
+        return DownloadInbox(FView, FNetwork.Factory(), u"C:\\Host", address);
+    }
+
     TEvents FEvents;
     TRecordingHost FHost{FEvents};
     TFakeView FView{FHost, FEvents};
     TFakeNetwork FNetwork;
-    TStringList FLines{u"old"};
 };
 
-TEST_F(DownloadInboxTest, ReceivedBodyReplacesTheLines) {
+TEST_F(DownloadInboxTest, ReceivedBodyIsHandedBack) {
     FNetwork.FResponse = Received("<eoh>\r\n<eor>\r\n");
-    EXPECT_TRUE(DownloadInbox(FView, FNetwork.Factory(), u"https://x/r?login=a", FLines));
-    EXPECT_EQ(FLines, (TStringList{u"<eoh>", u"<eor>"}));
+    const THttpResponse response = Download(u"https://x/r?login=a");
+    EXPECT_TRUE(response.Received);
+    EXPECT_EQ(response.Body, "<eoh>\r\n<eor>\r\n");
     EXPECT_EQ(FNetwork.FAddresses, std::vector<std::string>{"https://x/r?login=a"});
     EXPECT_EQ(FNetwork.FApplicationFolders, std::vector<std::string>{"C:\\Host"});
     EXPECT_EQ(FEvents, (TEvents{"Status Trying to load data...", "Status "}));
     EXPECT_EQ(FNetwork.FLiveTransports, 0);
 }
 
-TEST_F(DownloadInboxTest, EmptyBodyIsAResponseWithoutLines) {
+TEST_F(DownloadInboxTest, EmptyBodyIsAResponse) {
     FNetwork.FResponse = Received("");
-    EXPECT_TRUE(DownloadInbox(FView, FNetwork.Factory(), u"https://x/r", FLines));
-    EXPECT_TRUE(FLines.empty());
+    const THttpResponse response = Download(u"https://x/r");
+    EXPECT_TRUE(response.Received);
+    EXPECT_TRUE(response.Body.empty());
 }
 
-TEST_F(DownloadInboxTest, NoResponseLeavesTheLinesAndClearsTheStatus) {
-    FNetwork.FResponse = NotReceived(u"");
-    EXPECT_FALSE(DownloadInbox(FView, FNetwork.Factory(), u"https://x/r", FLines));
-    EXPECT_EQ(FLines, TStringList{u"old"});
+TEST_F(DownloadInboxTest, NoResponseSaysWhyAndClearsTheStatus) {
+    FNetwork.FResponse = NotReceived(u"timed out");
+    const THttpResponse response = Download(u"https://x/r");
+    EXPECT_FALSE(response.Received);
+    EXPECT_EQ(U8(response.Failure), "timed out");
     EXPECT_EQ(FView.FStatusText, "");
     EXPECT_EQ(FNetwork.FLiveTransports, 0);
 }
 
 TEST_F(DownloadInboxTest, AnErrorStillClearsTheStatusAndReleasesTheTransport) {
     FNetwork.FThrows = true;
-    EXPECT_THROW(DownloadInbox(FView, FNetwork.Factory(), u"https://x/r", FLines), EInOutError);
+    EXPECT_THROW(Download(u"https://x/r"), EInOutError);
     EXPECT_EQ(FEvents, (TEvents{"Status Trying to load data...", "Status "}));
     EXPECT_EQ(FNetwork.FLiveTransports, 0);
 }

@@ -32,6 +32,14 @@ std::string ReadFile(const std::string& path) {
     return content.str();
 }
 
+// The match condition under the record's own mode.
+std::string MatchCondition(const TReportRecord& record, std::u16string_view logKey) {
+    std::u16string condition;
+    const std::u16string_view mode = record.Mode;
+    AppendMatchCondition(condition, record, &mode, logKey);
+    return U8(condition);
+}
+
 class ReconciliationTest : public testing::Test {
 protected:
     TReportRecord Read(const std::string& record) { return ReadReportRecord(U16(record)); }
@@ -62,13 +70,15 @@ protected:
 };
 
 TEST_F(ReconciliationTest, ClearStepCountsThenClearsTheWindow) {
-    FReconciliation.ClearMarks(FView, DateField(2018, 1, 2), DateField(2018, 7, 4));
+    const TReconciliation::TClearedMarks cleared =
+        FReconciliation.ClearMarks(DateField(2018, 1, 2), DateField(2018, 7, 4));
     const std::string window =
         "WHERE LOGNAME='Main' AND #2018-01-01#<QSODATE AND QSODATE<#2018-07-05#";
     EXPECT_EQ(FEvents,
               (TEvents{"OpenQuery SELECT COUNT(*) AS CNT FROM LOGS " + window,
-                       "ExecuteSQL UPDATE LOGS SET LOTWSENT=FALSE " + window,
-                       "Msg 1 Clear \"LotW/S\" mark for 7 records in logbook", "CloseQuery"}));
+                       "ExecuteSQL UPDATE LOGS SET LOTWSENT=FALSE " + window, "CloseQuery"}));
+    EXPECT_TRUE(cleared.Executed);
+    EXPECT_EQ(cleared.Count, 7);
 }
 
 TEST_F(ReconciliationTest, ClearConditionFollowsTheFilledFields) {
@@ -91,15 +101,18 @@ TEST_F(ReconciliationTest, ClearConditionFollowsTheFilledFields) {
 
 TEST_F(ReconciliationTest, ClearStepWithoutCountOrExecution) {
     FHost.FWindowCount.reset();
-    FReconciliation.ClearMarks(FView, EmptyDateField(), EmptyDateField());
-    EXPECT_EQ(FEvents[2], "Msg 1 Clear \"LotW/S\" mark for selected records in logbook");
+    TReconciliation::TClearedMarks cleared =
+        FReconciliation.ClearMarks(EmptyDateField(), EmptyDateField());
+    EXPECT_TRUE(cleared.Executed);
+    EXPECT_FALSE(cleared.Count);
 
     FEvents.clear();
     FHost.FExecutes = [](const std::string&) {
         return false;
     };
-    FReconciliation.ClearMarks(FView, EmptyDateField(), EmptyDateField());
-    EXPECT_EQ(FEvents.size(), 3u) << "no message when the host refuses the clear";
+    cleared = FReconciliation.ClearMarks(EmptyDateField(), EmptyDateField());
+    EXPECT_FALSE(cleared.Executed);
+    EXPECT_EQ(FEvents.size(), 3u);
     EXPECT_EQ(FEvents.back(), "CloseQuery");
 }
 
@@ -135,14 +148,14 @@ TEST_F(ReconciliationTest, MatchWindowIsSixtySecondsCutToWholeMinutes) {
     };
     for (const TCase& c : cases) {
         const std::string condition =
-            U8(MatchCondition(Read(Record("K1A", "40M", "CW", c.date, c.time)), u"Main"));
+            MatchCondition(Read(Record("K1A", "40M", "CW", c.date, c.time)), u"Main");
         EXPECT_NE(condition.find(c.bounds), std::string::npos) << condition;
     }
 }
 
 TEST_F(ReconciliationTest, ValuesAreQuotedAndTheCallCutToFifteen) {
-    const std::string condition = U8(MatchCondition(
-        Read(Record("AB1CDEFGHIJKLMNOPQ", "2m", "SS'B", "20180630", "123456")), u"O'K"));
+    const std::string condition = MatchCondition(
+        Read(Record("AB1CDEFGHIJKLMNOPQ", "2m", "SS'B", "20180630", "123456")), u"O'K");
     EXPECT_EQ(condition, "OMCALL='AB1CDEFGHIJKLMN' AND QSOBAND='2m' AND QSOMODE='SS''B' AND "
                          "#2018-06-30 12:33#<=QSODATE AND QSODATE<=#2018-06-30 12:35# AND "
                          "LOGNAME='O''K'");

@@ -203,17 +203,4 @@ TEST(ReportReader, ReadingInStretchesAgreesOnRandomBodies) {
     EXPECT_GT(divided, 200) << "too few bodies were divided";
 }
 
-TEST(NextLineStart, SkipsToTheLineAfterTheBreakThatEndsAtOrAfterTheByte) {
-    const struct {
-        std::string_view bytes;
-        std::size_t at, expected;
-    } cases[] = {
-        {"ab\r\ncd", 0, 4}, {"ab\r\ncd", 2, 4}, {"ab\r\ncd", 3, 4}, {"ab\r\ncd", 4, 6},
-        {"ab\ncd", 1, 3},   {"ab\rcd", 2, 3},   {"ab\r\rcd", 3, 4}, {"\n\ncd", 0, 1},
-        {"abcd", 1, 4},     {"ab\r", 0, 3},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NextLineStart(c.bytes, c.at), c.expected) << c.bytes << " from " << c.at;
-}
-
 } // namespace

@@ -75,8 +75,8 @@ TEST_F(VerificationRunTest, SuccessfulRunReportsEveryStep) {
             "Status ",
             "OpenQuery SELECT COUNT(*) AS CNT FROM LOGS " + Window,
             "ExecuteSQL UPDATE LOGS SET LOTWSENT=FALSE " + Window,
-            "Msg 1 Clear \"LotW/S\" mark for 7 records in logbook",
             "CloseQuery",
+            "Msg 1 Clear \"LotW/S\" mark for 7 records in logbook",
             "Msg 1 Most recent QSO uploaded at " + ShortDate(2018, 7, 4) + " 12:34",
             "Msg 1 Received 6 lines (2 records) from inbox",
             "RecordExists LOGS " + match,
@@ -116,6 +116,23 @@ TEST(ErrorLogPath, ReplacesTheExtensionOfTheFileName) {
     EXPECT_EQ(U8(ErrorLogPath(u"Corvane.ext", u"C:\\Dl")), "C:\\Dl\\Corvane.err");
     EXPECT_EQ(U8(ErrorLogPath(u"Corvane", u"C:\\Dl")), "C:\\Dl\\Corvane.err");
     EXPECT_EQ(U8(ErrorLogPath(u"v1.2\\Corvane", u"D")), "D\\v1.2\\Corvane.err");
+}
+
+// The clear step's line names the count the host gave, "selected" without one, and is left out
+// when the host did not execute the clear.
+TEST_F(VerificationRunTest, ClearLineFollowsWhatTheHostReports) {
+    const std::string body =
+        Report(Header + NumRec(1), {Record("K1A", "40M", "CW", "20180630", "123456")});
+    FHost.FWindowCount.reset();
+    ASSERT_TRUE(Run(body));
+    EXPECT_TRUE(Sent("Msg 1 Clear \"LotW/S\" mark for selected records in logbook"));
+
+    FEvents.clear();
+    FHost.FExecutes = [](const std::string& statement) {
+        return !statement.starts_with("UPDATE LOGS SET LOTWSENT=FALSE");
+    };
+    ASSERT_TRUE(Run(body));
+    EXPECT_FALSE(Sent("Msg 1 Clear"));
 }
 
 TEST_F(VerificationRunTest, SkippedRecordsCountOnlyInAll) {
