@@ -29,13 +29,6 @@ TDateTime WindowEnd(const TReportRecord& record) {
 // than that is cheaper to pass over when the count alone decides.
 constexpr std::size_t CountQueryCalls = 3;
 
-char16_t AsciiLower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-char16_t AsciiUpper(char16_t c) {
-    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-}
-
 // "1 record" or "<n> records".
 std::u16string CountOf(int count, std::u16string_view noun) {
     return IntToStr(count) + u" " + std::u16string(noun) + (count == 1 ? u"" : u"s");
@@ -73,13 +66,10 @@ void AppendMatchCondition(std::u16string& condition, const TReportRecord& record
 
 std::vector<std::u16string> GridSquareForms(std::u16string_view gridSquare) {
     const std::u16string grid = Trim(gridSquare);
-    std::u16string upper = grid, maidenhead = grid, lower = grid;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-        upper[i] = AsciiUpper(grid[i]);
-        lower[i] = AsciiLower(grid[i]);
-        // Pairs of characters: the field's letters, digits, the subsquare's letters, ...
-        maidenhead[i] = i < 2 ? upper[i] : lower[i];
-    }
+    std::u16string upper = UpperCaseAscii(grid), lower = LowerCaseAscii(grid);
+    // Pairs of characters: the field's letters, digits, the subsquare's letters, ...
+    std::u16string maidenhead =
+        upper.substr(0, 2) + lower.substr(std::min<std::size_t>(2, grid.size()));
     std::vector<std::u16string> forms;
     for (std::u16string* form : {&upper, &maidenhead, &lower})
         if (!form->empty() && std::ranges::find(forms, *form) == forms.end())

@@ -70,6 +70,14 @@ std::u16string UpperCaseAscii(std::u16string_view text) {
     return result;
 }
 
+std::u16string LowerCaseAscii(std::u16string_view text) {
+    std::u16string result(text);
+    for (char16_t& c : result)
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+    return result;
+}
+
 std::u16string QuotedStr(std::u16string_view text) {
     std::u16string result;
     AppendQuotedStr(result, text);

@@ -16,8 +16,9 @@ using TDateTime = std::chrono::sys_seconds;
 std::u16string Trim(std::u16string_view text);
 bool IsBlank(std::u16string_view text);
 
-// ASCII letters a-z upper-cased; every other character unchanged.
+// ASCII letters a-z upper-cased, or A-Z lower-cased; every other character unchanged.
 std::u16string UpperCaseAscii(std::u16string_view text);
+std::u16string LowerCaseAscii(std::u16string_view text);
 
 // A SQL text literal: `text` between single quotes, each inner quote doubled.
 std::u16string QuotedStr(std::u16string_view text);
