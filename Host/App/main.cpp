@@ -2,6 +2,7 @@
 // host's interfaces; on the command line it imports ADIF logs, queries the logbook, runs the
 // LoTW verification as a user would, or shows its window.
 #include "Host/App/Commands.h"
+#include "Platform/Version.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* UsageText = R"(usage:
+  refhost --help | --version
   refhost import --db FILE --log KEY ADIF...
   refhost export --db FILE --log KEY OUT.adi
   refhost query --db FILE "SELECT ..."
@@ -58,6 +60,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string verb = argv[1];
+    if (verb == "--help") {
+        std::cout << UsageText;
+        return 0;
+    }
+    if (verb == "--version") {
+        std::cout << "refhost " CORVANE_VERSION_TEXT "\n";
+        return 0;
+    }
     const RefHost::TWords words(argv + 2, argv + argc);
     const std::string programDir =
         std::filesystem::canonical("/proc/self/exe").parent_path().string();
