@@ -76,7 +76,7 @@ cp "$work/certs/ca.pem" "$work/app/curl-ca-bundle.crt"
 cp -P "$(dirname "$refhost")/libeay32.dll" "$(dirname "$refhost")/ssleay32.dll" "$work/app/"
 
 source scripts/report-service.sh
-trap 'kill "$service_pid" 2>/dev/null || true' EXIT
+trap stop_report_service EXIT
 start_report_service "$fixture" "$work/fixture.out" "$work/fixture.err" \
     --report "$work/lotwreport.adi" --cert "$work/certs/server.pem" \
     --key "$work/certs/server.key" --query-log "$work/queries.log" --idle 60 --limit 600
@@ -92,7 +92,7 @@ status=0
     --login "$login" --password-file "$password_file" --app-dir "$work/app" --download-dir "$work" \
     --resource "$resource" --screenshot "$work/dialog.png" \
     >"$work/verify.out" 2>"$work/verify.err" || status=$?
-kill "$service_pid" 2>/dev/null || true
+stop_report_service
 
 echo "Progress log:"
 grep -v -E '^(journal|message|command): ' "$work/verify.out" | indent

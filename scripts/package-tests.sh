@@ -21,11 +21,7 @@ bash scripts/install-wine.sh
 
 jobs=$(nproc)
 work=$(mktemp -d)
-service_pid=
-cleanup() {
-    [[ -z $service_pid ]] || kill "$service_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
+cleanup() { stop_report_service; rm -rf "$work"; }
 trap cleanup EXIT
 
 section() { printf '\n== %s ==\n' "$1"; }
@@ -93,7 +89,7 @@ env XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$
     --resource "https://127.0.0.1:$service_port/lotwuser/lotwreport.adi" \
     >"$work/verify.out" 2>&1 || status=$?
 rm -f "$bundle"
-kill "$service_pid" 2>/dev/null || true
+stop_report_service
 sed 's/^/   /' "$work/verify.out"
 ((status == 0)) || fail "the installed refhost verify ended with status $status"
 [[ -f $work/config/refhost/refhost.ini && -f $work/data/refhost/refhost.log ]] ||
