@@ -1,6 +1,7 @@
 #include "Host/AdifExport.h"
 
 #include "Platform/Locale.h"
+#include "Platform/Version.h"
 
 #include <cstdio>
 
@@ -33,10 +34,10 @@ std::u16string AdifField(std::string_view name, std::u16string_view value, std::
 
 TAdifWriter::TAdifWriter(std::ostream& out) : FOut(out) {
     const std::u16string header =
-        u"ADIF export of refhost " + Platform::Utf8ToUtf16(REFHOST_VERSION) + u"\r\n" +
+        u"ADIF export of refhost " + Platform::Utf8ToUtf16(CORVANE_VERSION_TEXT) + u"\r\n" +
         AdifField("ADIF_VER", Platform::Utf8ToUtf16(AdifVersion)) + u"\r\n" +
         AdifField("PROGRAMID", Platform::Utf8ToUtf16(ProgramId)) + u"\r\n" +
-        AdifField("PROGRAMVERSION", Platform::Utf8ToUtf16(REFHOST_VERSION)) + u"\r\n<EOH>\r\n";
+        AdifField("PROGRAMVERSION", Platform::Utf8ToUtf16(CORVANE_VERSION_TEXT)) + u"\r\n<EOH>\r\n";
     FOut << Platform::Utf16ToUtf8(header);
 }
 

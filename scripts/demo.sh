@@ -75,19 +75,12 @@ bash Tools/make-test-certs.sh "$work/certs"
 cp "$work/certs/ca.pem" "$work/app/curl-ca-bundle.crt"
 cp -P "$(dirname "$refhost")/libeay32.dll" "$(dirname "$refhost")/ssleay32.dll" "$work/app/"
 
-"$fixture" --report "$work/lotwreport.adi" --cert "$work/certs/server.pem" \
-    --key "$work/certs/server.key" --query-log "$work/queries.log" --idle 60 --limit 600 \
-    >"$work/fixture.out" 2>"$work/fixture.err" &
-fixture_pid=$!
-trap 'kill "$fixture_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    grep -q '^port=' "$work/fixture.out" && break
-    kill -0 "$fixture_pid" 2>/dev/null || { cat "$work/fixture.err" >&2; exit 1; }
-    sleep 0.1
-done
-port=$(sed -n 's/^port=//p' "$work/fixture.out")
-[[ -n $port ]] || { echo "the report service did not start" >&2; exit 1; }
-resource="https://127.0.0.1:$port/lotwuser/lotwreport.adi"
+source scripts/report-service.sh
+trap stop_report_service EXIT
+start_report_service "$fixture" "$work/fixture.out" "$work/fixture.err" \
+    --report "$work/lotwreport.adi" --cert "$work/certs/server.pem" \
+    --key "$work/certs/server.key" --query-log "$work/queries.log" --idle 60 --limit 600
+resource="https://127.0.0.1:$service_port/lotwuser/lotwreport.adi"
 echo "   LoTW report service (loopback stand-in): $resource"
 
 section "Logbook $log before the verification"
@@ -99,7 +92,7 @@ status=0
     --login "$login" --password-file "$password_file" --app-dir "$work/app" --download-dir "$work" \
     --resource "$resource" --screenshot "$work/dialog.png" \
     >"$work/verify.out" 2>"$work/verify.err" || status=$?
-kill "$fixture_pid" 2>/dev/null || true
+stop_report_service
 
 echo "Progress log:"
 grep -v -E '^(journal|message|command): ' "$work/verify.out" | indent

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the Win32 build and its tests under Wine need, when any of it is missing, and
-# lets this machine run 32-bit programs. Run as root; safe to run again.
+# lets this machine run 32-bit programs. Run as root; safe to run again. MinGW's binutils
+# compile the DLL's version resource (windres) and show its exports and resources (objdump).
 #
 # Our kernels run no 32-bit user-mode code of their own: 32-bit Wine runs through qemu's
 # user-mode emulator, registered for i386 ELF files with flag F (the emulator is opened at
@@ -10,7 +11,7 @@
 set -euo pipefail
 
 packages=(
-    g++-mingw-w64-i686 mingw-w64-tools googletest
+    g++-mingw-w64-i686 binutils-mingw-w64-i686 mingw-w64-tools googletest
     qemu-user-static binfmt-support
     wine32:i386 wine32-preloader:i386 wine64
     xvfb xauth

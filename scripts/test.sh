@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the whole suite, then the fuzz targets for a fixed run count,
-# then cross-builds the Windows DLL and runs its suite under Wine.
+# then cross-builds the Windows DLL and runs its suite under Wine, then builds the Debian package
+# and the Windows zip and tries them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,3 +26,6 @@ ctest --preset fuzz
 # The Windows DLL and its suites under 32-bit Wine (through qemu), after the native build whose
 # loopback report service they download from.
 bash scripts/wine-tests.sh
+
+# The Debian package and the Windows zip, built and tried as users get them.
+bash scripts/package-tests.sh

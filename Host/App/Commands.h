@@ -18,7 +18,7 @@ int RunExport(const TWords& words);
 int RunQuery(const TWords& words);
 // verify --db FILE --log KEY --operator CALL --login L --password P [...]
 int RunVerify(const TWords& words, const std::string& programDir);
-// gui --db FILE --log KEY [...]
+// gui [--db FILE] [--log KEY] [...]
 int RunGui(const TWords& words, const std::string& programDir);
 
 } // namespace RefHost

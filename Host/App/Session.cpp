@@ -1,5 +1,6 @@
 #include "Host/App/Session.h"
 
+#include "Host/App/Folders.h"
 #include "Host/NumberText.h"
 #include "Platform/Locale.h"
 
@@ -21,6 +22,9 @@ std::u16string Text(const std::string& utf8) {
 // pages SQLite keeps whatever is asked for.
 constexpr int SmallestPageCacheKiB = 64;
 
+// The log a session opens when given none.
+constexpr const char* DefaultLogKey = "Main";
+
 // A folder as the host reports it: absolute, without a trailing separator.
 std::string Folder(const std::string& path) {
     std::string folder = std::filesystem::absolute(path).lexically_normal().string();
@@ -40,11 +44,13 @@ std::set<std::string> TSession::ValuedOptions() {
 TSession::TSession(const TOptions& options, const std::string& programDir, TSessionEvents& events,
                    TLogListing listing)
     : FEvents(events) {
-    const std::string appDir = Folder(options.ValueOr("app-dir", programDir));
-    const std::string downloadDir = Folder(options.ValueOr("download-dir", appDir));
-    FSettingsPath = std::filesystem::absolute(options.ValueOr("settings", appDir + "/refhost.ini"));
-    FPluginPath = std::filesystem::absolute(options.ValueOr("plugin", programDir + "/Corvane.ext"));
-    const std::string logKey = options.Required("log");
+    const TFolders defaults = DefaultFolders(programDir, options.ValueOr("app-dir", ""));
+    const std::string appDir = Folder(defaults.AppDir);
+    const std::string downloadDir = Folder(options.ValueOr("download-dir", defaults.DownloadDir));
+    FSettingsPath = std::filesystem::absolute(options.ValueOr("settings", defaults.SettingsPath));
+    FPluginPath = std::filesystem::absolute(options.ValueOr("plugin", defaults.PluginPath));
+    const std::string logbookPath = options.ValueOr("db", defaults.LogbookPath);
+    const std::string logKey = options.ValueOr("log", DefaultLogKey);
 
     TRefHostSetup setup;
     setup.Values = {
@@ -76,7 +82,14 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
 
     const int pageCacheKiB =
         options.Number("page-cache-kb", DefaultPageCacheKiB, SmallestPageCacheKiB);
-    FLogbook = std::make_unique<TLogbook>(options.Required("db"), pageCacheKiB);
+    // The folders an installed refhost keeps in the user's home are made on first use.
+    if (!options.Value("download-dir"))
+        std::filesystem::create_directories(downloadDir);
+    if (!options.Value("settings"))
+        std::filesystem::create_directories(std::filesystem::path(FSettingsPath).parent_path());
+    if (!options.Value("db"))
+        std::filesystem::create_directories(std::filesystem::path(logbookPath).parent_path());
+    FLogbook = std::make_unique<TLogbook>(logbookPath, pageCacheKiB);
     FWindow = std::make_unique<THostWindow>(
         *FLogbook, Text(logKey), QString::fromStdString(options.ValueOr("log-name", logKey)),
         listing, FSettingsPath);

@@ -1,10 +1,10 @@
 // Session: the reference host running with its window and one plug-in loaded.
 //
 // Built from the command line shared by "verify" and "gui": the logbook (--db), the open log
-// (--log KEY, --log-name, --operator), the host values' folders and files (--app-dir, default
-// the refhost program's folder; --download-dir, default the app dir; --settings, default
-// refhost.ini in the app dir; --journal, default refhost.log in the download dir), the plug-in
-// (--plugin, default Corvane.ext beside refhost) and the test bench (--core-version N,
+// (--log KEY, default Main; --log-name, --operator), the host values' folders and files
+// (--app-dir, --download-dir, --settings; --journal, default refhost.log in the download dir),
+// the plug-in (--plugin); what is not given comes from DefaultFolders (Host/App/Folders.h),
+// whose user folders are made when missing. Then the test bench (--core-version N,
 // --page-cache-kb N for the logbook's page cache in KiB, and --omit INTERFACE,
 // --fail OPERATION:N:STATUS[:DESCRIPTION] and --kill OPERATION:N, all three repeatable). The
 // window lists the log when `listing` says so. Start() loads the plug-in; the destructor unloads

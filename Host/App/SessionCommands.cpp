@@ -229,8 +229,6 @@ int RunGui(const TWords& words, const std::string& programDir) {
     valued.insert("screenshot");
     try {
         options = TOptions::Parse(words, valued, {});
-        options.Required("db");
-        options.Required("log");
     } catch (const std::invalid_argument& e) {
         return Usage("gui", e);
     }

@@ -2,6 +2,7 @@
 // host's interfaces; on the command line it imports ADIF logs, queries the logbook, runs the
 // LoTW verification as a user would, or shows its window.
 #include "Host/App/Commands.h"
+#include "Platform/Version.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char* UsageText = R"(usage:
+  refhost --help | --version
   refhost import --db FILE --log KEY ADIF...
   refhost export --db FILE --log KEY OUT.adi
   refhost query --db FILE "SELECT ..."
@@ -22,8 +24,18 @@ constexpr const char* UsageText = R"(usage:
                  [--timing] [--runs N] [--calls] [--digest] [--password P]
       the password: the first line of --password-file FILE (readable by its owner only),
       else asked for on the terminal; --password P shows it to every local user
-  refhost gui --db FILE --log KEY [--operator CALL] [--log-name NAME] [folders as for verify]
-              [--screenshot PNG]   (the window's picture, then the program ends)
+  refhost gui [--db FILE] [--log KEY] [--operator CALL] [--log-name NAME]
+              [folders as for verify] [--screenshot PNG]
+      the log KEY is Main unless given; --screenshot saves the window's picture, then the
+      program ends
+folders of verify and gui, when not given:
+  built       the plug-in lies beside refhost, whose folder is the application folder
+              (--app-dir, which holds the TLS library files) and holds the settings file
+              (--settings), the downloads (--download-dir) and gui's logbook (--db)
+  installed   the plug-in and the application folder are lib/corvane beside bin/; the
+              settings file is ~/.config/refhost/refhost.ini, the downloads and gui's
+              logbook are in ~/.local/share/refhost ($XDG_CONFIG_HOME and $XDG_DATA_HOME
+              when set)
 test bench options of verify and gui:
   --core-version N        report N (32 bits, decimal or 0x hexadecimal) as the host's core
                           version
@@ -58,6 +70,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string verb = argv[1];
+    if (verb == "--help") {
+        std::cout << UsageText;
+        return 0;
+    }
+    if (verb == "--version") {
+        std::cout << "refhost " CORVANE_VERSION_TEXT "\n";
+        return 0;
+    }
     const RefHost::TWords words(argv + 2, argv + argc);
     const std::string programDir =
         std::filesystem::canonical("/proc/self/exe").parent_path().string();

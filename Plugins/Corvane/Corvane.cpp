@@ -61,7 +61,7 @@ TPlugin::~TPlugin() {
 void TPlugin::CheckCoreVersion() {
     LONG version = 0;
     CheckHostStatus(FCore->GetVersion(&version));
-    if (version < PluginIdentity::MinimumCoreVersion)
+    if (version < RequiredCoreVersion)
         RaiseAssertion(kUnitSource, kCoreVersionLine);
 }
 

@@ -9,6 +9,7 @@
 // pluginsystem.TPlugin. Host user-interface thread only.
 #pragma once
 
+#include "Platform/Version.h"
 #include "PluginAPI/HostInterfaces.h"
 #include "PluginAPI/PluginInterfaces.h"
 #include "PluginAPI/Plugins/CheckedObject.h"
@@ -26,21 +27,25 @@ namespace PluginIdentity {
 constexpr GUID Id = {0x4D2CDD32, 0x0CF0, 0x4680, {0xA2, 0x32, 0xB5, 0x58, 0x6B, 0x51, 0xCC, 0xB2}};
 // Also the menu command's caption and the dialog's title.
 constexpr std::u16string_view Name = u"Verify logbook with LotW user inbox";
-constexpr std::u16string_view Version = u"1.04.019 (1905)";
+// The project's version in the identity's own form, "1.04.019 (1905)" for 1.4.19 build 1905.
+constexpr std::u16string_view Version = u"" CORVANE_IDENTITY_VERSION_TEXT;
 constexpr LONG Category = 1;
-constexpr std::u16string_view Copyright = u"Copyright (c) 2026 The Corvane developers";
+constexpr std::u16string_view Copyright = u"" CORVANE_COPYRIGHT_TEXT;
 constexpr std::u16string_view HomePage = u"https://corvane.example.org/";
 constexpr std::u16string_view Email = u"corvane@example.org";
-// The oldest host core the plug-in works with: the digits of the version text "1.04.019".
-constexpr LONG MinimumCoreVersion = 104019;
 } // namespace PluginIdentity
+
+// The oldest host core the plug-in works with, in the host's numbering of its own releases
+// (104019 is the host's 1.4.19). It follows the host interfaces the plug-in relies on, not the
+// plug-in's own version.
+constexpr LONG RequiredCoreVersion = 104019;
 
 class TPlugin final : public TCheckedInterfaces<TImplements<IDestroyNotify, IID_IDestroyNotify>,
                                                 TImplements<IPlugin, IID_IPlugin>> {
 public:
     // Takes a reference to `core` (not null) and, in this order: checks the core version
-    // (below 104019 fails an assertion), asks for IHostKernel (optional), IHostServer (else
-    // EUnsupportedCore) and IApplicationWindows (else EInvalidCoreVersion), hands the host's
+    // (below RequiredCoreVersion fails an assertion), asks for IHostKernel (optional), IHostServer
+    // (else EUnsupportedCore) and IApplicationWindows (else EInvalidCoreVersion), hands the host's
     // application window to the user-interface layer and registers the Verify command. A
     // failure runs the shutdown steps, so nothing of the host's stays held, and passes on.
     explicit TPlugin(ICore* core);

@@ -1,16 +1,19 @@
 // renderform: draws the verification dialog, as a user sees it after activation with sample
 // values, into a PNG file: with the system's windows on Windows, with Qt on POSIX (its offscreen
 // platform unless one is chosen, so no display is needed). The dialog runs against a minimal
-// host core that offers only the window services.
+// host core that offers only the window services. "renderform --version" prints the version.
 #include "Platform/Locale.h"
 #include "Platform/PlatformTypes.h"
+#include "Platform/Version.h"
 #include "PluginAPI/HostInterfaces.h"
+#include "Plugins/Corvane/Corvane.h"
 #include "Plugins/Corvane/uCorvane.h"
 #include "Toolkit/Application.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string_view>
 
 namespace {
 
@@ -55,7 +58,7 @@ public:
     LONG PLUGIN_STDCALL AddRef() override { return 1; }
     LONG PLUGIN_STDCALL Release() override { return 1; }
     HRESULT PLUGIN_STDCALL GetVersion(LONG* version) override {
-        *version = 104019;
+        *version = RequiredCoreVersion;
         return S_OK;
     }
 
@@ -82,8 +85,12 @@ void FillWithSamples(TfrmCorvane& dialog) {
 
 int main(int argc, char* argv[]) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: renderform <output.png>\n");
+        std::fprintf(stderr, "usage: renderform <output.png> | --version\n");
         return 2;
+    }
+    if (std::string_view(argv[1]) == "--version") {
+        std::printf("renderform %s\n", CORVANE_VERSION_TEXT);
+        return 0;
     }
 #if !defined(_WIN32)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

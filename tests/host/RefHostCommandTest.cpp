@@ -53,6 +53,18 @@ protected:
     std::string Db;
 };
 
+// --version prints the project's version, --help the usage, and both succeed; without a verb
+// the usage is a usage error.
+TEST_F(RefHostCommandTest, TellsItsVersionAndUsage) {
+    auto version = RunRefHost("--version");
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Output, "refhost " PROJECT_VERSION "\n");
+    auto help = RunRefHost("--help");
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_TRUE(help.Output.starts_with("usage:\n  refhost --help | --version\n")) << help.Output;
+    EXPECT_EQ(RunRefHost("").ExitCode, 2);
+}
+
 TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
     auto imported = Import();
     EXPECT_EQ(imported.ExitCode, 0) << imported.Output;

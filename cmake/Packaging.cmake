@@ -1,0 +1,100 @@
+# What `cmake --install` puts in place and the package CPack makes of it, both from the
+# project's one version (cmake/Version.cmake).
+#
+# POSIX: the reference host with the plug-in, a Debian package named refhost. Programs go to
+# bin/, and the plug-in, the platform libraries it and refhost load and the links to the TLS
+# library files that the plug-in checks for go to lib/corvane, found through a run path relative
+# to the binary; refhost reads that folder as its application folder when installed
+# (Host/App/Folders.h). A desktop entry with its icon starts "refhost gui", and a manual page,
+# made by help2man from refhost's --help, describes the program. The package's dependencies are
+# what dpkg-shlibdeps finds the binaries need.
+#
+#   cmake --preset release && cmake --build --preset release && cd build/release && cpack -G DEB
+#
+# Win32: the DLL for the host application, as a zip with a README.txt for Windows users and the
+# licence; the DLL is the very file the Wine suite tests.
+#
+#   cmake --preset win32 && cmake --build --preset win32 && cd build/win32 && cpack -G ZIP
+
+set(CPACK_PACKAGE_VENDOR "${CORVANE_VENDOR}")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${CORVANE_VENDOR} <corvane@example.org>")
+set(CPACK_PACKAGE_HOMEPAGE_URL "https://corvane.example.org/")
+set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Verify an amateur-radio logbook against the LoTW user inbox")
+
+if(WIN32)
+    # Texts for Windows users end their lines with CR LF.
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
+                   ${PROJECT_BINARY_DIR}/packaging/README.txt @ONLY NEWLINE_STYLE CRLF)
+    configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(TARGETS Corvane RUNTIME DESTINATION .)
+    # What the package holds, built by one target.
+    add_custom_target(packaged)
+    add_dependencies(packaged Corvane)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt
+                  ${PROJECT_BINARY_DIR}/packaging/LICENSE.txt
+            DESTINATION .)
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_FILE_NAME "Corvane-${PROJECT_VERSION}-win32")
+    include(CPack)
+    return()
+endif()
+
+set(CORVANE_LIBRARY_DIR lib/corvane)
+# What the package holds, built by one target.
+add_custom_target(packaged)
+add_dependencies(packaged refhost Corvane)
+install(TARGETS refhost RUNTIME DESTINATION bin)
+install(TARGETS Corvane CorvanePlatform CorvanePlatformGui LIBRARY DESTINATION ${CORVANE_LIBRARY_DIR})
+install(FILES $<TARGET_FILE_DIR:refhost>/libeay32.dll $<TARGET_FILE_DIR:refhost>/ssleay32.dll
+        DESTINATION ${CORVANE_LIBRARY_DIR})
+# The installed binaries find the libraries by a run path relative to themselves (DT_RUNPATH).
+set_target_properties(refhost PROPERTIES INSTALL_RPATH "$ORIGIN/../${CORVANE_LIBRARY_DIR}")
+set_target_properties(Corvane CorvanePlatform CorvanePlatformGui PROPERTIES
+                      INSTALL_RPATH "$ORIGIN")
+foreach(target refhost Corvane CorvanePlatform CorvanePlatformGui)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_OPTIONS "LINKER:--enable-new-dtags")
+endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/refhost.desktop DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/refhost.svg
+        DESTINATION share/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION share/doc/refhost)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/refhost RENAME copyright)
+
+find_program(HELP2MAN help2man)
+if(HELP2MAN)
+    set(manual ${PROJECT_BINARY_DIR}/packaging/refhost.1)
+    add_custom_command(OUTPUT ${manual}.gz
+        COMMAND ${HELP2MAN} --no-info --section 1 --output ${manual}
+                --name "reference host: an ADIF logbook that verifies against LoTW"
+                $<TARGET_FILE:refhost>
+        COMMAND gzip -9nf ${manual}
+        DEPENDS refhost
+        VERBATIM)
+    add_custom_target(refhost-manual ALL DEPENDS ${manual}.gz)
+    add_dependencies(packaged refhost-manual)
+    install(FILES ${manual}.gz DESTINATION share/man/man1)
+else()
+    message(WARNING "help2man not found: refhost is installed without its manual page")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_PACKAGE_NAME refhost)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+# The summary above is the first line; CPack indents these paragraphs for the control file.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "refhost, the reference host of the Corvane plug-in, keeps an amateur-radio logbook in
+SQLite, imports and exports ADIF and loads the plug-in, which downloads the operator's report
+from ARRL's Logbook of The World and reconciles the log with it: the uploaded marks, the
+confirmations and their dates, IOTA references and grid squares.
+
+It works on the command line (import, export, query, verify) or in a window.")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The project's own libraries are found in the package, not among the system's.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CORVANE_LIBRARY_DIR})
+include(CPack)
