@@ -1,6 +1,6 @@
 #include "Host/App/Session.h"
 
-#include "Host/NumberText.h"
+#include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
 
 #include <cstdint>
