@@ -27,6 +27,7 @@
 
 #include "Host/Logbook/Logbook.h"
 #include "Host/Services/HostObject.h"
+#include "Host/SqlDialect/SqlTranslator.h"
 #include "Host/TestBench/HostCall.h"
 
 #include "PluginAPI/HostInterfaces.h"

@@ -4,6 +4,7 @@
 // few shapes and through the full translation; a different statement, value or error message,
 // a crash or a sanitizer finding stops the run.
 #include "Host/SqlDialect/SqlDialect.h"
+#include "Host/SqlDialect/SqlTranslator.h"
 
 #include <cstdint>
 #include <cstdio>
