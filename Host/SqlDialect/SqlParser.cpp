@@ -83,6 +83,12 @@ void TParser::Keyword(std::u16string_view keyword) {
     Emit(keyword);
 }
 
+void TParser::SpacedKeyword(std::u16string_view keyword) {
+    Emit(u" "sv);
+    Keyword(keyword);
+    Emit(u" "sv);
+}
+
 void TParser::Symbol(std::u16string_view symbol) {
     if (!PeekSymbol(symbol))
         Expected("'" + Platform::Utf16ToUtf8(symbol) + "'");
@@ -114,15 +120,11 @@ void TParser::Select() {
         Symbol(u","sv);
         SelectItem();
     }
-    Emit(u" "sv);
-    Keyword(u"FROM"sv);
-    Emit(u" "sv);
+    SpacedKeyword(u"FROM"sv);
     Name();
     Where();
     if (Peek().Upper == u"ORDER"sv) {
-        Emit(u" "sv);
-        Keyword(u"ORDER"sv);
-        Emit(u" "sv);
+        SpacedKeyword(u"ORDER"sv);
         Keyword(u"BY"sv);
         Emit(u" "sv);
         OrderItem();
@@ -152,9 +154,7 @@ void TParser::SelectItem() {
         Name();
     }
     if (Peek().Upper == u"AS"sv) {
-        Emit(u" "sv);
-        Keyword(u"AS"sv);
-        Emit(u" "sv);
+        SpacedKeyword(u"AS"sv);
         Name();
     }
 }
@@ -171,9 +171,7 @@ void TParser::Update() {
     Keyword(u"UPDATE"sv);
     Emit(u" "sv);
     Name();
-    Emit(u" "sv);
-    Keyword(u"SET"sv);
-    Emit(u" "sv);
+    SpacedKeyword(u"SET"sv);
     Assignment();
     while (PeekSymbol(u","sv)) {
         Symbol(u","sv);
@@ -191,18 +189,14 @@ void TParser::Assignment() {
 void TParser::Where() {
     if (Peek().Upper != u"WHERE"sv)
         return;
-    Emit(u" "sv);
-    Keyword(u"WHERE"sv);
-    Emit(u" "sv);
+    SpacedKeyword(u"WHERE"sv);
     Condition();
 }
 
 void TParser::Condition() {
     Comparison();
     while (Peek().Upper == u"AND"sv) {
-        Emit(u" "sv);
-        Keyword(u"AND"sv);
-        Emit(u" "sv);
+        SpacedKeyword(u"AND"sv);
         Comparison();
     }
 }

@@ -41,6 +41,8 @@ private:
     [[noreturn]] void Expected(const std::string& what) const;
     void ExpectEnd() const;
     void Keyword(std::u16string_view keyword);
+    // The keyword with a blank before and after it in the SQLite text.
+    void SpacedKeyword(std::u16string_view keyword);
     void Symbol(std::u16string_view symbol);
     void Name();
     void Literal();
