@@ -7,7 +7,7 @@
 //   "hostsql records/s=<wall-clock rate> cpu-records/s=<rate per CPU second> qsos=<n>"
 // (the second figure is what the machine could do undisturbed by other load).
 // Usage: HostSqlBench [records] [logbook-file]   (defaults: 20000, a temporary file)
-#include "Host/HostServer.h"
+#include "Host/Services/HostServer.h"
 
 #include "Platform/Locale.h"
 #include "Platform/SysString.h"

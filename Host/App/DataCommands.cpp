@@ -2,10 +2,10 @@
 #include "Host/App/Commands.h"
 #include "Host/App/Options.h"
 
-#include "Host/AdifFiles.h"
-#include "Host/AdifImport.h"
-#include "Host/HostError.h"
-#include "Host/Logbook.h"
+#include "Host/AdifFiles/AdifFiles.h"
+#include "Host/AdifFiles/AdifImport.h"
+#include "Host/Errors/HostError.h"
+#include "Host/Logbook/Logbook.h"
 
 #include "Platform/Locale.h"
 

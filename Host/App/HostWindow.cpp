@@ -1,9 +1,9 @@
 #include "Host/App/HostWindow.h"
 
-#include "Host/AdifFiles.h"
-#include "Host/AdifImport.h"
-#include "Host/HostError.h"
-#include "Host/LoadedPlugin.h"
+#include "Host/AdifFiles/AdifFiles.h"
+#include "Host/AdifFiles/AdifImport.h"
+#include "Host/Errors/HostError.h"
+#include "Host/Services/LoadedPlugin.h"
 
 #include "Platform/Files.h"
 #include "Platform/Icons.h"

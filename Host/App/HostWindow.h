@@ -13,8 +13,8 @@
 #pragma once
 
 #include "Host/App/LogTableModel.h"
-#include "Host/HostMenu.h"
-#include "Host/Logbook.h"
+#include "Host/Logbook/Logbook.h"
+#include "Host/Services/HostMenu.h"
 
 #include "Platform/PlatformTypes.h"
 

@@ -7,7 +7,7 @@
 // status bar shows. Host thread only.
 #pragma once
 
-#include "Host/Logbook.h"
+#include "Host/Logbook/Logbook.h"
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "Host/App/Session.h"
 
 #include "Host/App/Folders.h"
-#include "Host/NumberText.h"
+#include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
 
 #include <cstdint>

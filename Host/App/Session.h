@@ -15,8 +15,8 @@
 #include "Host/App/Options.h"
 #include "Host/App/SessionEvents.h"
 
-#include "Host/LoadedPlugin.h"
-#include "Host/RefHost.h"
+#include "Host/Services/LoadedPlugin.h"
+#include "Host/Services/RefHost.h"
 
 #include <memory>
 #include <set>

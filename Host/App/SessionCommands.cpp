@@ -5,7 +5,7 @@
 #include "Host/App/Session.h"
 #include "Host/App/TerminalProgress.h"
 
-#include "Host/HostError.h"
+#include "Host/Errors/HostError.h"
 
 #include "Platform/Files.h"
 #include "Platform/IniFile.h"

@@ -9,7 +9,7 @@
 // Host thread only.
 #pragma once
 
-#include "Host/HostEvents.h"
+#include "Host/TestBench/HostEvents.h"
 
 #include <chrono>
 #include <functional>

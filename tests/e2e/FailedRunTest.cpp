@@ -5,7 +5,7 @@
 // (once the run's work is committed) exactly as a complete run leaves it.
 #include "tests/e2e/EndToEnd.h"
 
-#include "Host/Logbook.h"
+#include "Host/Logbook/Logbook.h"
 #include "Tools/SampleData/SampleLog.h"
 
 #include <gtest/gtest.h>

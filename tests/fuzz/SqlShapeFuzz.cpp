@@ -3,7 +3,8 @@
 // characters 0-255. Every line goes through one shape-remembering translator with room for a
 // few shapes and through the full translation; a different statement, value or error message,
 // a crash or a sanitizer finding stops the run.
-#include "Host/SqlDialect.h"
+#include "Host/SqlDialect/SqlDialect.h"
+#include "Host/SqlDialect/SqlTranslator.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // ADIF export: the text written, and import, export and import again giving the same log.
-#include "Host/AdifExport.h"
-#include "Host/AdifFiles.h"
-#include "Host/AdifImport.h"
-#include "Host/HostError.h"
+#include "Host/AdifFiles/AdifExport.h"
+#include "Host/AdifFiles/AdifFiles.h"
+#include "Host/AdifFiles/AdifImport.h"
+#include "Host/Errors/HostError.h"
 
 #include "tests/support/TempDir.h"
 

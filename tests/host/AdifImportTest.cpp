@@ -1,6 +1,6 @@
 // ADIF import: the fields taken, the files real logging programs write, and records that
 // cannot be read skipped one by one with their reason.
-#include "Host/AdifImport.h"
+#include "Host/AdifFiles/AdifImport.h"
 
 #include <gtest/gtest.h>
 

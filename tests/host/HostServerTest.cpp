@@ -1,5 +1,5 @@
 // IHostServer as a plug-in calls it: query handles, field reads, failures with error information.
-#include "Host/HostServer.h"
+#include "Host/Services/HostServer.h"
 
 #include "Platform/ErrorInfo.h"
 #include "Platform/Locale.h"

@@ -1,6 +1,6 @@
 // The logbook database running translated dialect statements on a real SQLite file.
-#include "Host/Logbook.h"
-#include "Host/HostError.h"
+#include "Host/Logbook/Logbook.h"
+#include "Host/Errors/HostError.h"
 
 #include "tests/support/TempDir.h"
 

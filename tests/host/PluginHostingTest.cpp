@@ -1,7 +1,7 @@
 // The real plug-in loaded into the reference host: start-up, the menu command, shutdown, and
 // the test bench's omissions and faults reaching the plug-in.
-#include "Host/LoadedPlugin.h"
-#include "Host/RefHost.h"
+#include "Host/Services/LoadedPlugin.h"
+#include "Host/Services/RefHost.h"
 
 #include "Platform/ErrorInfo.h"
 #include "PluginAPI/StatusCodes.h"

@@ -1,6 +1,7 @@
 // The dialect translator: every literal form, statement shape and rejection.
-#include "Host/SqlDialect.h"
-#include "Host/HostError.h"
+#include "Host/SqlDialect/SqlDialect.h"
+#include "Host/Errors/HostError.h"
+#include "Host/SqlDialect/SqlTranslator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The statement cache: one prepared statement per shape, a bound on the shapes kept, and
 // nothing of a failed statement reused.
-#include "Host/StatementCache.h"
+#include "Host/Logbook/StatementCache.h"
 
-#include "Host/HostError.h"
+#include "Host/Errors/HostError.h"
 
 #include <sqlite3.h>
 
