@@ -135,17 +135,6 @@ void TReconciliation::SetCondition(const TReportRecord& record, const std::u16st
 TReconciliation::TQsoLook TReconciliation::LookForQso(const TReportRecord& record) {
     const std::u16string_view mode = record.Mode;
     SetCondition(record, &mode);
-    if (!IsBlank(record.GridSquare)) {
-        // Every case form of the report's grid sorts at or after its upper-case form, so one
-        // look finds the QSO and tells that its grid is no more precise (empty, for one).
-        FSql.assign(FCondition).append(u" AND GRIDSQUARE<"sv);
-        AppendQuotedStr(FSql, UpperCaseAscii(Trim(record.GridSquare)));
-        if (RecordExists(FServer, FLogsTable, FSql)) {
-            TQsoLook look = TQsoLook::Of(TQsoLook::Exact);
-            look.LogGridBefore = true;
-            return look;
-        }
-    }
     if (RecordExists(FServer, FLogsTable, FCondition))
         return TQsoLook::Of(TQsoLook::Exact);
     return LookUnderOtherModes(record);
@@ -157,7 +146,7 @@ TReconciliation::TQsoLook TReconciliation::LookUnderOtherModes(const TReportReco
     std::optional<LONG> fits;
     // Without the mode, exactly one QSO that no other record may claim is the record's.
     const auto decidedByCount = [&] {
-        fits = CountWithoutMode(record);
+        fits = QsosWithoutMode(record);
         return *fits == 0 || (*fits == 1 && !AnotherRecordNear(record));
     };
     if (modes.size() > CountQueryCalls && decidedByCount())
@@ -175,8 +164,11 @@ TReconciliation::TQsoLook TReconciliation::LookUnderOtherModes(const TReportReco
     return TQsoLook::Of(*fits > 1 ? TQsoLook::Ambiguous : TQsoLook::None, *fits);
 }
 
-LONG TReconciliation::CountWithoutMode(const TReportRecord& record) {
+LONG TReconciliation::QsosWithoutMode(const TReportRecord& record) {
     SetCondition(record, nullptr);
+    // A record of a QSO missing from the log is told in one call.
+    if (!RecordExists(FServer, FLogsTable, FCondition))
+        return 0;
     FSql.assign(u"SELECT COUNT(*) AS CNT FROM LOGS WHERE "sv).append(FCondition);
     OpenQuery(FServer, FQuery, FSql);
     const std::optional<LONG> count = GetIntegerField(FServer, FQuery, u"CNT");
@@ -252,7 +244,7 @@ void TReconciliation::ReconcileRecord(const TReportRecord& record) {
         return;
     }
     Tally(record, look);
-    FillSetList(record, look);
+    FillSetList(record);
     if (FSetList.empty())
         return;
     FSql.assign(u"UPDATE LOGS SET "sv).append(FSetList).append(u" WHERE "sv).append(FCondition);
@@ -279,13 +271,36 @@ void TReconciliation::Tally(const TReportRecord& record, const TQsoLook& look) {
         FModeMatches.Pairs.push_back(std::move(pair));
 }
 
-void TReconciliation::FillSetList(const TReportRecord& record, const TQsoLook& look) {
+std::optional<bool> TReconciliation::ReadMark(std::u16string_view gridBound) {
+    FSql.assign(u"SELECT LOTWSENT FROM LOGS WHERE "sv).append(FCondition);
+    if (!gridBound.empty()) {
+        FSql += u" AND GRIDSQUARE<="sv;
+        AppendQuotedStr(FSql, gridBound);
+    }
+    OpenQuery(FServer, FQuery, FSql);
+    const std::optional<bool> marked = GetBooleanField(FServer, FQuery, FSentColumn);
+    CloseQuery(FServer, FQuery);
+    return marked;
+}
+
+void TReconciliation::FillSetList(const TReportRecord& record) {
+    // The mark is read with the grid's upper-case form as a bound: every case form of a grid
+    // sorts at or after it, so a QSO found below it (an empty grid, for one, or the same grid)
+    // holds no more precise grid. Only a QSO not found so takes the further looks.
+    std::optional<bool> marked;
+    bool copyGrid = false;
+    if (!IsBlank(record.GridSquare)) {
+        marked = ReadMark(UpperCaseAscii(Trim(record.GridSquare)));
+        copyGrid = marked.has_value() || !LogGridIsAsPrecise(record);
+    }
+    if (!marked)
+        marked = ReadMark({});
     FSetList.clear();
     if (!IsBlank(record.Iota)) {
         AppendListItem(FSetList, u"IOTA="sv);
         AppendQuotedStr(FSetList, record.Iota);
     }
-    if (!IsBlank(record.GridSquare) && (look.LogGridBefore || !LogGridIsAsPrecise(record))) {
+    if (copyGrid) {
         AppendListItem(FSetList, u"GRIDSQUARE="sv);
         AppendQuotedStr(FSetList, record.GridSquare);
     }
@@ -297,12 +312,8 @@ void TReconciliation::FillSetList(const TReportRecord& record, const TQsoLook& l
         FSetList += u'#';
         AppendListItem(FSetList, u"LOTWRCVD=TRUE"sv);
     }
-    FSql.assign(u"SELECT LOTWSENT FROM LOGS WHERE "sv).append(FCondition);
-    OpenQuery(FServer, FQuery, FSql);
-    const std::optional<bool> marked = GetBooleanField(FServer, FQuery, FSentColumn);
     if (marked.value_or(false))
         ++FCounters.Ignored;
     else
         AppendListItem(FSetList, u"LOTWSENT=TRUE"sv);
-    CloseQuery(FServer, FQuery);
 }

@@ -16,8 +16,10 @@
 //
 // The log's grid square is kept where the report's is its start, letter case aside (FN42 in the
 // report, FN42ab in the log); the host's SQL has no read of a text column, so that is asked with
-// range conditions (FN42 <= GRIDSQUARE < FN43) in upper case, in the usual Maidenhead case
-// (FN42ab) and in lower case. User-interface thread only.
+// conditions: the mark's query bounds GRIDSQUARE by the report's upper-case form, below which
+// no longer form lies, and only a QSO above it is asked with ranges (FN42 <= GRIDSQUARE < FN43)
+// in upper case, in the usual Maidenhead case (FN42ab) and in lower case. User-interface thread
+// only.
 #pragma once
 
 #include "Platform/Files.h"
@@ -112,7 +114,6 @@ private:
         enum TKind { None, Exact, OtherMode, CallBandTime, Ambiguous } Kind = None;
         std::u16string_view LoggedMode; // OtherMode: the mode the QSO was found under
         LONG Fits = 0;                  // Ambiguous: how many QSOs fit without the mode
-        bool LogGridBefore = false;     // the log's grid is known to sort before the report's
         bool Found() const { return Kind != None && Kind != Ambiguous; }
         static TQsoLook Of(TKind kind, LONG fits = 0) {
             TQsoLook look;
@@ -129,16 +130,19 @@ private:
     // FCondition becomes the match condition under `mode` (none: without the mode term).
     void SetCondition(const TReportRecord& record, const std::u16string_view* mode);
     // How many QSOs fit the match condition without the mode (0 when the host has no count).
-    LONG CountWithoutMode(const TReportRecord& record);
+    LONG QsosWithoutMode(const TReportRecord& record);
     // Whether another record of the report, for the same call and band, has a match window
     // that overlaps this record's.
     bool AnotherRecordNear(const TReportRecord& record);
     // Whether the QSO that FCondition selects holds a grid that begins with the record's.
     bool LogGridIsAsPrecise(const TReportRecord& record);
     void Tally(const TReportRecord& record, const TQsoLook& look);
+    // The LOTWSENT of the QSO that FCondition selects, with GRIDSQUARE<=`gridBound` added to the
+    // condition unless the bound is empty; nullopt when no row fits or the host has no value.
+    std::optional<bool> ReadMark(std::u16string_view gridBound);
     // FSetList becomes the SET list for the QSO that FCondition matches; counts the QSO as
     // ignored when it is already marked.
-    void FillSetList(const TReportRecord& record, const TQsoLook& look);
+    void FillSetList(const TReportRecord& record);
 
     // A report record's match window and where it stands, sorted by call, band and window.
     struct TRecordWindow {

@@ -123,10 +123,12 @@ TEST_F(ReconciliationTest, FullUpdateOfAnUnmarkedConfirmedQso) {
     const std::string match = "OMCALL='N0CALL' AND QSOBAND='20M' AND QSOMODE='SSB' AND "
                               "#2018-06-30 12:33#<=QSODATE AND QSODATE<=#2018-06-30 12:35# AND "
                               "LOGNAME='Main'";
-    // The grid's upper-case form bounds the log's grid in the look for the QSO: a grid before it
-    // is never more precise, so the report's grid is copied without a further look.
-    EXPECT_EQ(FEvents, (TEvents{"RecordExists LOGS " + match + " AND GRIDSQUARE<'JO01'",
-                                "OpenQuery SELECT LOTWSENT FROM LOGS WHERE " + match, "CloseQuery",
+    // The grid's upper-case form bounds the log's grid in the mark's query: a grid at or before
+    // it is never more precise, so the report's grid is copied without a further look.
+    EXPECT_EQ(FEvents, (TEvents{"RecordExists LOGS " + match,
+                                "OpenQuery SELECT LOTWSENT FROM LOGS WHERE " + match +
+                                    " AND GRIDSQUARE<='JO01'",
+                                "CloseQuery",
                                 "ExecuteSQL UPDATE LOGS SET IOTA='EU-005',GRIDSQUARE='JO01',"
                                 "LOTWRCVDDATE=#2018-07-04#,LOTWRCVD=TRUE,LOTWSENT=TRUE WHERE " +
                                     match}));

@@ -62,7 +62,7 @@ TEST_F(VerificationRunTest, SuccessfulRunReportsEveryStep) {
     const std::string w1aw = "OMCALL='W1AW' AND QSOBAND='20M' AND QSOMODE='FT8' AND "
                              "#2018-07-01 07:59#<=QSODATE AND QSODATE<=#2018-07-01 08:01# AND "
                              "LOGNAME='Main'";
-    // FT8 is uploaded as FT8 alone: the second look only counts the QSOs without the mode.
+    // FT8 is uploaded as FT8 alone: the second look only asks for a QSO without the mode.
     const std::string w1awAnyMode = "OMCALL='W1AW' AND QSOBAND='20M' AND "
                                     "#2018-07-01 07:59#<=QSODATE AND QSODATE<=#2018-07-01 08:01# "
                                     "AND LOGNAME='Main'";
@@ -85,8 +85,7 @@ TEST_F(VerificationRunTest, SuccessfulRunReportsEveryStep) {
             "ExecuteSQL UPDATE LOGS SET LOTWSENT=TRUE WHERE " + match,
             "Progress 0.333333",
             "RecordExists LOGS " + w1aw,
-            "OpenQuery SELECT COUNT(*) AS CNT FROM LOGS WHERE " + w1awAnyMode,
-            "CloseQuery",
+            "RecordExists LOGS " + w1awAnyMode,
             "Progress 0.666667",
             "Progress 1",
             "Msg 0 * Done. All:2, Upd:1, Err:1 (00:00:00) /",
