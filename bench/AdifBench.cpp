@@ -5,11 +5,10 @@
 // Measures, best of the repetitions: SplitAdif of the decoded lines, the two header fields read
 // from the header lines joined with CR LF, and the nine record fields of every record; then the
 // report's reading as a run does it, from the body as sent to the checked report
-// (TReportReader::ReadBody and Finish), in one stretch and in as many as a run uses on this
-// machine. Speed is report bytes (as sent, CR LF included; 1 MB = 10^6 bytes) per second of that
-// work. Memory is the peak of heap bytes requested while the split report exists, compared with
-// the UTF-16 size of the report text. The last lines read "adif MB/s=<figure> records=<n>" and
-// "read MB/s=<figure> stretches=<n>".
+// (TReportReader::ReadBody and Finish). Speed is report bytes (as sent, line breaks included;
+// 1 MB = 10^6 bytes) per second of that work. Memory is the peak of heap bytes requested while
+// the split report exists, compared with the UTF-16 size of the report text. The last lines read
+// "adif MB/s=<figure> records=<n>" and "read MB/s=<figure>".
 #include "Plugins/Corvane/ADIF.h"
 #include "Plugins/Corvane/ReportReader.h"
 #include "Tools/SampleData/LotwReport.h"
@@ -131,11 +130,11 @@ TRunFigures ReadReport(const TStringList& lines) {
     return figures;
 }
 
-// The seconds of reading `report` in `stretches` stretches into the checked report.
-double ReadingSeconds(const std::string& report, std::size_t stretches) {
+// The seconds of reading `report` into the checked report.
+double ReadingSeconds(const std::string& report) {
     const TClock::time_point start = TClock::now();
     TReportReader reader;
-    reader.ReadBody(report, stretches);
+    reader.ReadBody(report);
     const TReportCheck check = reader.Finish();
     const double seconds = std::chrono::duration<double>(TClock::now() - start).count();
     if (!check.Failure.empty())
@@ -178,20 +177,13 @@ int main(int argc, char** argv) {
                 Megabytes(textBytes));
     std::printf("best: %.4f s\n", best.Seconds);
 
-    // The stretch counts a run may use here: one, and what it uses for a body of this size.
-    const std::size_t runStretches = ReadingStretches(reportBytes);
-    double bestReading = 0;
-    for (const std::size_t stretches : {std::size_t{1}, runStretches}) {
-        double readingBest = 1e300;
-        for (int i = 0; i < repetitions; ++i)
-            readingBest = std::min(readingBest, ReadingSeconds(report, stretches));
-        std::printf("reading in %zu stretch(es): best %.4f s, %.1f MB/s\n", stretches, readingBest,
-                    Megabytes(reportBytes) / readingBest);
-        bestReading = readingBest;
-    }
+    double bestReading = 1e300;
+    for (int i = 0; i < repetitions; ++i)
+        bestReading = std::min(bestReading, ReadingSeconds(report));
+    std::printf("reading: best %.4f s, %.1f MB/s\n", bestReading,
+                Megabytes(reportBytes) / bestReading);
 
     std::printf("adif MB/s=%.1f records=%zu\n", Megabytes(reportBytes) / best.Seconds, recordCount);
-    std::printf("read MB/s=%.1f stretches=%zu\n", Megabytes(reportBytes) / bestReading,
-                runStretches);
+    std::printf("read MB/s=%.1f\n", Megabytes(reportBytes) / bestReading);
     return 0;
 }

@@ -171,8 +171,6 @@ bool HoldsAdifRecordEnd(std::u16string_view text) {
     return ContainsEndTag(text, RecordEndTag);
 }
 
-TAdifSplitter::TAdifSplitter(TAdifStart start) : FInHeader(start == TAdifStart::Header) {}
-
 bool TAdifSplitter::Add(std::u16string_view line) {
     return AddWritten([line](std::u16string& text) { text += line; });
 }

@@ -29,15 +29,11 @@ bool SplitAdif(const TStringList& lines, TStringList& headerLines, TStringList& 
 bool HoldsAdifHeaderEnd(std::u16string_view text);
 bool HoldsAdifRecordEnd(std::u16string_view text);
 
-// Where the lines handed to a TAdifSplitter begin: at the report's first line, or after a line
-// that ended a record (the header is behind them).
-enum class TAdifStart { Header, Record };
-
 // The split of SplitAdif for lines that arrive one at a time, so that a reader need not hold
 // them all: each record is handed over as soon as it is complete.
 class TAdifSplitter {
 public:
-    explicit TAdifSplitter(TAdifStart start = TAdifStart::Header);
+    TAdifSplitter() = default;
 
     // Takes the next line; true when it completed a record, which Record() then holds.
     bool Add(std::u16string_view line);
@@ -67,7 +63,7 @@ private:
     bool TakeLine(std::size_t lineStart);
 
     TStringList FHeaderLines;
-    bool FInHeader;
+    bool FInHeader = true;
     // The record being gathered, or the one just completed (FRecordComplete), and how many lines
     // the one being gathered holds.
     std::u16string FRecord;

@@ -95,12 +95,6 @@ std::optional<TByteText> ByteText(std::string_view body) {
     return TByteText{body, utf8};
 }
 
-std::size_t NextLineStart(std::string_view bytes, std::size_t at) {
-    bool ascii = true;
-    const std::size_t lineEnd = LineEnd(bytes, std::min(at, bytes.size()), ascii);
-    return lineEnd + BreakLength(bytes, lineEnd);
-}
-
 void TByteTextLines::AppendNext(std::u16string& text) {
     const std::string_view bytes = FText.Bytes;
     bool ascii = true;

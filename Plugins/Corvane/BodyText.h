@@ -3,10 +3,9 @@
 // A body is UTF-16 (LE or BE) after such a byte-order mark, UTF-8 after a UTF-8 mark, else in
 // the ANSI code page; invalid bytes become U+FFFD. Lines end at CR LF, LF or a lone CR; a break
 // at the very end adds no empty line. Every body but a UTF-16 one decodes line by line straight
-// from its bytes (TByteTextLines), and any stretch of it that begins at a line's start decodes
-// alone, so that parts of a body can be read side by side. The report reader reads its lines
-// from here, and the run asks here whether a body holds a text. Pure functions; a
-// TByteTextLines is used by one thread at a time.
+// from its bytes (TByteTextLines), without the whole text ever being held. The report reader
+// reads its lines from here, and the run asks here whether a body holds a text. Pure
+// functions; a TByteTextLines is used by one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +30,9 @@ struct TByteText {
 // The bytes of `body` to decode line by line; nullopt for a UTF-16 body.
 std::optional<TByteText> ByteText(std::string_view body);
 
-// Where the first line of `bytes` that begins after byte `at` begins, bytes.size() when none
-// does.
-std::size_t NextLineStart(std::string_view bytes, std::size_t at);
-
-// The lines of a byte text, or of a stretch of it that begins at a line's start, decoded one at a
-// time exactly as ForEachBodyLine gives them: CR and LF are single bytes that never belong to
-// another character, so a line's bytes decode alone to what they give inside the whole text.
+// The lines of a byte text, decoded one at a time exactly as ForEachBodyLine gives them: CR and
+// LF are single bytes that never belong to another character, so a line's bytes decode alone to
+// what they give inside the whole text.
 class TByteTextLines {
 public:
     explicit TByteTextLines(TByteText text) : FText(text) {}
@@ -53,8 +48,6 @@ public:
         AppendNext(line);
         return true;
     }
-    // Where the next line begins in the text's bytes.
-    std::size_t Position() const { return FPosition; }
 
 private:
     TByteText FText;

@@ -5,9 +5,8 @@
 // records as SplitAdif does and converts each announced record as soon as it is complete, so
 // that neither the lines nor the record strings are held. What goes wrong on the way is held
 // back until Finish, which reports it as a reader of the whole report would: header values
-// first, then the record count, then the records in order. ReadBody reads a whole response body;
-// a large one in stretches that are read side by side on threads of their own, with exactly the
-// outcome of reading it line by line. A reader is used by one thread at a time.
+// first, then the record count, then the records in order. ReadBody reads a whole response body.
+// A reader is used by one thread at a time.
 #pragma once
 
 #include "Plugins/Corvane/ADIF.h"
@@ -18,7 +17,6 @@
 #include <deque>
 #include <exception>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,30 +33,14 @@ struct TReportCheck {
 // give one: an unreadable field length) and an empty call sign are left out.
 std::u16string RecordPlace(std::u16string_view field, std::size_t number, std::u16string_view call);
 
-// Bodies of this size or more are read in stretches.
-inline constexpr std::size_t MinDividedBodySize = std::size_t{1} << 20;
-
-// How many stretches to read a body of `bodySize` bytes in: one below MinDividedBodySize, else
-// one per processor, at most 4.
-std::size_t ReadingStretches(std::size_t bodySize);
-
-// `text` divided into at most `count` consecutive stretches of roughly equal size, each after
-// the first beginning where a reader of the lines is between records: after a line that holds a
-// record's end tag and follows the line that ended the header. The whole text is one stretch
-// when the header does not end within the first stretch's share; a share without such a line
-// adds no stretch.
-std::vector<std::string_view> DivideAtRecordEnds(TByteText text, std::size_t count);
-
 class TReportReader {
 public:
     TReportReader();
 
     void AddLine(std::u16string_view line);
-    // Reads every line of `body` as AddLine of each line that ForEachBodyLine gives would. An
-    // ANSI or UTF-8 body is divided into up to `stretches` stretches (DivideAtRecordEnds); when
-    // that gives more than one, each is read on a thread of its own, all joined before this
-    // returns. Only for a reader that has taken no line yet.
-    void ReadBody(std::string_view body, std::size_t stretches);
+    // Reads every line of `body` as AddLine of each line that ForEachBodyLine gives would; an
+    // ANSI or UTF-8 body straight from its bytes, each line written where the splitter keeps it.
+    void ReadBody(std::string_view body);
 
     std::size_t LineCount() const { return FLineCount; }
 
@@ -82,28 +64,9 @@ private:
         std::u16string Call;
     };
 
-    // A reader whose lines begin at `start`; one that begins after a record's end reads no
-    // header and converts every record it is given.
-    explicit TReportReader(TAdifStart start);
-
-    // One stretch of a body: its text, the reader it goes to, and what escaped its reading.
-    struct TStretch {
-        TByteText Text;
-        TReportReader* Reader;
-        std::exception_ptr Escaped;
-    };
-    // Reads `stretches` from `index` on: starts the reading of those after `index` on a thread
-    // of its own, then reads stretch `index`, then joins that thread. Where no thread can be
-    // started, the later stretches are read here, after stretch `index`.
-    static void ReadStretchesFrom(std::span<TStretch> stretches, std::size_t index) noexcept;
-
     void ReadLines(TByteText text);
     // Ends the lines: the text after the last end-of-record tag is taken when it is a record.
     void EndLines();
-    // Takes over what `next` read from the lines that follow this reader's lines, as if this
-    // reader had read them; this reader must be between records.
-    void Append(TReportReader&& next);
-
     // Reads the header values once the header is complete.
     void ReadHeader();
     void TakeRecord(std::u16string_view record);

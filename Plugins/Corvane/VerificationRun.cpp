@@ -85,7 +85,7 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
         return std::nullopt;
     }
     TReportReader reader;
-    reader.ReadBody(response.Body, ReadingStretches(response.Body.size()));
+    reader.ReadBody(response.Body);
     // The body is no longer needed. (Assigning an empty response would keep the body's storage:
     // a string takes a short text into the storage it has.)
     { const THttpResponse done = std::move(response); }

@@ -1,5 +1,4 @@
-// A response body's bytes as lines: encodings, line breaks, the line-start scan and the search
-// for a text.
+// A response body's bytes as lines: encodings, line breaks and the search for a text.
 #include "Plugins/Corvane/BodyText.h"
 #include "Platform/Locale.h"
 #include "tests/support/Text.h"
@@ -82,19 +81,6 @@ TEST(BodyTextHolds, FindsTheTextAtEveryPlaceInALongBody) {
         }
     }
     EXPECT_GT(found, static_cast<int>(filler.size()));
-}
-
-TEST(NextLineStart, SkipsToTheLineAfterTheBreakThatEndsAtOrAfterTheByte) {
-    const struct {
-        std::string_view bytes;
-        std::size_t at, expected;
-    } cases[] = {
-        {"ab\r\ncd", 0, 4}, {"ab\r\ncd", 2, 4}, {"ab\r\ncd", 3, 4}, {"ab\r\ncd", 4, 6},
-        {"ab\ncd", 1, 3},   {"ab\rcd", 2, 3},   {"ab\r\rcd", 3, 4}, {"\n\ncd", 0, 1},
-        {"abcd", 1, 4},     {"ab\r", 0, 3},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(NextLineStart(c.bytes, c.at), c.expected) << c.bytes << " from " << c.at;
 }
 
 } // namespace

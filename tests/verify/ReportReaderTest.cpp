@@ -1,6 +1,6 @@
-// Reading a received report: a body read in stretches side by side gives exactly what reading it
-// line by line gives (line count, header values, records, the first error and where it stands),
-// on chosen and on random bodies; where a line that begins after a byte begins.
+// Reading a received report: a body read straight from its bytes gives exactly what reading its
+// decoded lines one by one gives (line count, header values, records, the first error and where
+// it stands), on chosen and on random bodies.
 #include "Plugins/Corvane/ReportReader.h"
 #include "Base/Exceptions.h"
 #include "tests/verify/VerifyFakes.h"
@@ -58,14 +58,10 @@ std::string ReadLineByLine(const std::string& body) {
     return Outcome(reader);
 }
 
-std::string ReadInStretches(const std::string& body, std::size_t stretches) {
+std::string ReadFromBytes(const std::string& body) {
     TReportReader reader;
-    reader.ReadBody(body, stretches);
+    reader.ReadBody(body);
     return Outcome(reader);
-}
-
-std::size_t StretchCount(const std::string& body, std::size_t count) {
-    return DivideAtRecordEnds(*ByteText(body), count).size();
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -99,7 +95,7 @@ std::string Body(std::string_view header, const std::vector<std::string>& record
     return Report(header, records) + std::string(tail);
 }
 
-TEST(ReportReader, ReadingInStretchesGivesTheLineByLineOutcome) {
+TEST(ReportReader, ReadingTheBytesGivesTheLineByLineOutcome) {
     const std::string good = Body(NumRec(40), Records(40));
     std::vector<std::string> mixedCase = Records(40);
     mixedCase[12] = ReplaceAll(mixedCase[12], "<eor>", "<EOR>");
@@ -118,9 +114,8 @@ TEST(ReportReader, ReadingInStretchesGivesTheLineByLineOutcome) {
         {"UTF-8 mark and non-ASCII lines", "\xEF\xBB\xBF" + Body(NumRec(40), nonAscii)},
         {"ANSI bytes", ReplaceAll(Body(NumRec(40), nonAscii), "\xC3\xB6", "\xF6")},
         {"end tags in any case, broken across lines", Body(NumRec(40), mixedCase)},
-        {"bad records in the first and a later stretch",
-         Body(NumRec(40), Records(40, {3, 30, 36}))},
-        {"bad record in a later stretch", Body(NumRec(40), Records(40, {33}))},
+        {"bad records early and late", Body(NumRec(40), Records(40, {3, 30, 36}))},
+        {"bad record late", Body(NumRec(40), Records(40, {33}))},
         {"more announced than held, a bad record late", Body(NumRec(41), Records(40, {38}))},
         {"bad record beyond the announced count", Body(NumRec(20), Records(40, {33}))},
         {"bad header value", Body(Field("APP_LoTW_NUMREC", "4O"), Records(40, {33}))},
@@ -129,23 +124,7 @@ TEST(ReportReader, ReadingInStretchesGivesTheLineByLineOutcome) {
         {"field after the last end tag", Body(NumRec(40), Records(40), "<CALL:3>K2B")},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(StretchCount(c.body, 3), 3u) << "the body must divide for the case to count";
-        const std::string expected = ReadLineByLine(c.body);
-        for (const std::size_t stretches : {2U, 3U, 4U, 7U})
-            EXPECT_EQ(ReadInStretches(c.body, stretches), expected) << stretches << " stretches";
-    }
-}
-
-TEST(ReportReader, BodyWithoutAnEarlyHeaderEndIsOneStretch) {
-    // Lines with end tags stand in the header, which ends only after the first quarter.
-    const std::string lateHeaderEnd =
-        ReplaceAll(Body(NumRec(3), Records(3)), "<eoh>",
-                   Records(2)[0] + Records(2)[1] + std::string(4000, 'x') + "\r\n<eoh>");
-    const std::string noHeaderEnd = ReplaceAll(Body(NumRec(40), Records(40)), "<eoh>", "<eo>");
-    for (const std::string& body : {lateHeaderEnd, noHeaderEnd}) {
-        EXPECT_EQ(StretchCount(body, 4), 1u);
-        EXPECT_EQ(ReadInStretches(body, 4), ReadLineByLine(body));
+        EXPECT_EQ(ReadFromBytes(c.body), ReadLineByLine(c.body)) << c.name;
     }
 }
 
@@ -189,18 +168,12 @@ std::string RandomBody(std::mt19937& random) {
     return body;
 }
 
-TEST(ReportReader, ReadingInStretchesAgreesOnRandomBodies) {
+TEST(ReportReader, ReadingTheBytesAgreesOnRandomBodies) {
     std::mt19937 random(20180705);
-    int divided = 0;
     for (int i = 0; i < 400; ++i) {
         const std::string body = RandomBody(random);
-        const std::size_t stretches = 2 + random() % 4;
-        divided += StretchCount(body, stretches) > 1 ? 1 : 0;
-        ASSERT_EQ(ReadInStretches(body, stretches), ReadLineByLine(body))
-            << stretches << " stretches of\n"
-            << body;
+        ASSERT_EQ(ReadFromBytes(body), ReadLineByLine(body)) << body;
     }
-    EXPECT_GT(divided, 200) << "too few bodies were divided";
 }
 
 } // namespace

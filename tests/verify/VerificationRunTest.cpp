@@ -213,24 +213,6 @@ TEST_F(VerificationRunTest, OnlyFieldsAfterTheLastRecordCountAsARecord) {
     EXPECT_TRUE(Sent("Msg 0 * Error: Report announces 1 records but holds 2"));
 }
 
-// A body from the size on which it is read in stretches runs as one a byte shorter.
-TEST_F(VerificationRunTest, BodiesAroundTheDividingSizeRunAlike) {
-    const std::vector<std::string> records(12000, Record("", "40M", "CW", "20180630", "123456"));
-    const std::string report = Report(NumRec(12000), records);
-    ASSERT_LT(report.size() + 2, MinDividedBodySize);
-    std::vector<TEvents> runs;
-    for (const std::size_t size : {MinDividedBodySize - 1, MinDividedBodySize}) {
-        FEvents.clear();
-        // The free text before the header fields makes up the size.
-        ASSERT_TRUE(Run(std::string(size - report.size() - 2, 'x') + "\r\n" + report));
-        runs.push_back(Middle());
-    }
-    EXPECT_EQ(runs[0], runs[1]);
-    EXPECT_NE(std::find(runs[1].begin(), runs[1].end(),
-                        "Msg 1 Received 12005 lines (12000 records) from inbox"),
-              runs[1].end());
-}
-
 TEST_F(VerificationRunTest, LowerCaseWebPageIsTakenForAReport) {
     // Split as a report without a record count, it fails to convert.
     EXPECT_THROW(Run("<html><body>maintenance</body></html>\r\n"), EConvertError);
