@@ -46,9 +46,11 @@ std::size_t TStatementCache::Held() const {
 }
 
 TStatementCache::TEntry* TStatementCache::Find(const std::u16string& sql) {
-    // A verification alternates between a few shapes: comparing the texts of the shapes used
-    // last is cheaper than hashing a long text.
-    constexpr int Recent = 4;
+    // A verification alternates between a few shapes (the record step's look, its two queries
+    // of the mark, with and without a grid bound, and several update lists): comparing the
+    // texts of the shapes used last, which mostly differ in length, is cheaper than hashing a
+    // long text.
+    constexpr int Recent = 8;
     int looked = 0;
     for (auto use = FUse.begin(); use != FUse.end() && looked < Recent; ++use, ++looked) {
         if (SameText((*use)->first, sql)) {
