@@ -46,6 +46,16 @@ std::optional<std::int32_t> ReadNumber(std::u16string_view text, std::size_t& po
     return static_cast<std::int32_t>(value);
 }
 
+// `text` with each letter of the ASCII alphabet that begins at `from` moved to the one that
+// begins at `to`.
+std::u16string ChangeAsciiCase(std::u16string_view text, char16_t from, char16_t to) {
+    std::u16string result(text);
+    for (char16_t& c : result)
+        if (c >= from && c < from + 26)
+            c = static_cast<char16_t>(c - from + to);
+    return result;
+}
+
 } // namespace
 
 std::u16string Trim(std::u16string_view text) {
@@ -63,19 +73,11 @@ bool IsBlank(std::u16string_view text) {
 }
 
 std::u16string UpperCaseAscii(std::u16string_view text) {
-    std::u16string result(text);
-    for (char16_t& c : result)
-        if (c >= u'a' && c <= u'z')
-            c = static_cast<char16_t>(c - u'a' + u'A');
-    return result;
+    return ChangeAsciiCase(text, u'a', u'A');
 }
 
 std::u16string LowerCaseAscii(std::u16string_view text) {
-    std::u16string result(text);
-    for (char16_t& c : result)
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-    return result;
+    return ChangeAsciiCase(text, u'A', u'a');
 }
 
 std::u16string QuotedStr(std::u16string_view text) {
