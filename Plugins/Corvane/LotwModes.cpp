@@ -5,8 +5,8 @@
 namespace {
 
 // Where the facts come from:
-// - the names and the ADIF mode each belongs to: the Mode and Submode enumerations of the ADIF
-//   specification, version 3.1;
+// - the names and the ADIF mode each belongs to: the Mode and Submode enumerations of ADIF 3.1,
+//   the amateur data interchange format;
 // - the LoTW mode each is uploaded as: TQSL's configuration file (config.xml, its <adifmap>),
 //   which maps ADIF modes and submodes onto LoTW modes. A submode that file does not list goes
 //   as its mode does (DOM4 as DOMINO, 8PSK125 as PSK, that is DATA); a mode it does not list
