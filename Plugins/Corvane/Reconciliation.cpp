@@ -25,13 +25,36 @@ TDateTime WindowEnd(const TReportRecord& record) {
     return floor<minutes>(record.QsoTime + MatchWindow);
 }
 
-// The count query takes three host calls (open, read, close); a list of other modes longer
-// than that is cheaper to pass over when the count alone decides.
-constexpr std::size_t CountQueryCalls = 3;
+// The most other modes that are asked before the count without the mode: a look under one
+// mode costs one host call, the count one when nothing fits and four when something does.
+constexpr std::size_t MostModesBeforeTheCount = 3;
 
 // "1 record" or "<n> records".
 std::u16string CountOf(int count, std::u16string_view noun) {
     return IntToStr(count) + u" " + std::u16string(noun) + (count == 1 ? u"" : u"s");
+}
+
+// The forms of a grid square (trimmed) that a log's more precise grid may begin with: in upper
+// case, in the Maidenhead case (field letters upper, subsquare letters lower) and in lower case,
+// each once. They come in ascending order: upper-case letters sort before lower-case ones.
+std::vector<std::u16string> GridSquareForms(std::u16string_view gridSquare) {
+    const std::u16string grid = Trim(gridSquare);
+    std::u16string upper = UpperCaseAscii(grid), lower = LowerCaseAscii(grid);
+    // Pairs of characters: the field's letters, digits, the subsquare's letters, ...
+    std::u16string maidenhead =
+        upper.substr(0, 2) + lower.substr(std::min<std::size_t>(2, grid.size()));
+    std::vector<std::u16string> forms;
+    for (std::u16string* form : {&upper, &maidenhead, &lower})
+        if (!form->empty() && std::ranges::find(forms, *form) == forms.end())
+            forms.push_back(std::move(*form));
+    return forms;
+}
+
+// Appends `line` plus CR LF in the ANSI code page to the error log `log`, creating its file when
+// missing. Raises EInOutError when that fails.
+void AppendErrorLog(Platform::TAnsiLineFile& log, std::u16string_view line) {
+    if (const int error = log.Append(line))
+        throw EInOutError(Platform::FileErrorText(error));
 }
 
 } // namespace
@@ -64,19 +87,6 @@ void AppendMatchCondition(std::u16string& condition, const TReportRecord& record
     AppendQuotedStr(condition, logKey);
 }
 
-std::vector<std::u16string> GridSquareForms(std::u16string_view gridSquare) {
-    const std::u16string grid = Trim(gridSquare);
-    std::u16string upper = UpperCaseAscii(grid), lower = LowerCaseAscii(grid);
-    // Pairs of characters: the field's letters, digits, the subsquare's letters, ...
-    std::u16string maidenhead =
-        upper.substr(0, 2) + lower.substr(std::min<std::size_t>(2, grid.size()));
-    std::vector<std::u16string> forms;
-    for (std::u16string* form : {&upper, &maidenhead, &lower})
-        if (!form->empty() && std::ranges::find(forms, *form) == forms.end())
-            forms.push_back(std::move(*form));
-    return forms;
-}
-
 std::u16string ModeMatchSummary(const TModeMatchTally& tally) {
     std::u16string line;
     if (tally.OtherMode > 0) {
@@ -101,15 +111,11 @@ std::u16string ModeMatchSummary(const TModeMatchTally& tally) {
     return line;
 }
 
-void AppendErrorLog(Platform::TAnsiLineFile& log, std::u16string_view line) {
-    if (const int error = log.Append(line))
-        throw EInOutError(Platform::FileErrorText(error));
-}
-
 TReconciliation::TReconciliation(IHostServer& server, std::u16string logKey, LONG query,
-                                 std::u16string errorLogPath)
+                                 std::u16string errorLogPath,
+                                 const std::deque<TReportRecord>& report)
     : FServer(server), FLogKey(std::move(logKey)), FQuery(query),
-      FErrorLog(std::move(errorLogPath)) {}
+      FErrorLog(std::move(errorLogPath)), FReport(report) {}
 
 TReconciliation::TClearedMarks TReconciliation::ClearMarks(const TDateFieldValue& from,
                                                            const TDateFieldValue& until) {
@@ -122,11 +128,6 @@ TReconciliation::TClearedMarks TReconciliation::ClearMarks(const TDateFieldValue
     return cleared;
 }
 
-void TReconciliation::UseReport(const std::deque<TReportRecord>& records) {
-    FReport = &records;
-    FReportWindows.clear();
-}
-
 void TReconciliation::SetCondition(const TReportRecord& record, const std::u16string_view* mode) {
     FCondition.clear();
     AppendMatchCondition(FCondition, record, mode, FLogKey);
@@ -136,55 +137,58 @@ TReconciliation::TQsoLook TReconciliation::LookForQso(const TReportRecord& recor
     const std::u16string_view mode = record.Mode;
     SetCondition(record, &mode);
     if (RecordExists(FServer, FLogsTable, FCondition))
-        return TQsoLook::Of(TQsoLook::Exact);
+        return TQsoLook(TQsoLook::Exact);
     return LookUnderOtherModes(record);
 }
 
 TReconciliation::TQsoLook TReconciliation::LookUnderOtherModes(const TReportRecord& record) {
     const std::vector<std::u16string_view> modes =
         LoggedModesReportedAs(record.Mode, record.Submode);
-    std::optional<LONG> fits;
-    // Without the mode, exactly one QSO that no other record may claim is the record's.
-    const auto decidedByCount = [&] {
-        fits = QsosWithoutMode(record);
-        return *fits == 0 || (*fits == 1 && !AnotherRecordNear(record));
-    };
-    if (modes.size() > CountQueryCalls && decidedByCount())
-        return TQsoLook::Of(*fits == 0 ? TQsoLook::None : TQsoLook::CallBandTime);
-    for (const std::u16string_view& loggedMode : modes) {
-        SetCondition(record, &loggedMode);
-        if (RecordExists(FServer, FLogsTable, FCondition)) {
-            TQsoLook look = TQsoLook::Of(TQsoLook::OtherMode);
-            look.LoggedMode = loggedMode;
-            return look;
-        }
+    const bool countFirst = modes.size() > MostModesBeforeTheCount;
+    if (!countFirst) {
+        if (std::optional<TQsoLook> look = LookUnderModes(record, modes))
+            return *look;
+        return LookWithoutMode(record);
     }
-    if (!fits && decidedByCount())
-        return TQsoLook::Of(*fits == 0 ? TQsoLook::None : TQsoLook::CallBandTime);
-    return TQsoLook::Of(*fits > 1 ? TQsoLook::Ambiguous : TQsoLook::None, *fits);
+    const TQsoLook withoutMode = LookWithoutMode(record);
+    // Nothing fits under any mode, or one QSO that is the record's: the modes cannot change that.
+    if (withoutMode.Kind == TQsoLook::CallBandTime || withoutMode.Fits == 0)
+        return withoutMode;
+    return LookUnderModes(record, modes).value_or(withoutMode);
 }
 
-LONG TReconciliation::QsosWithoutMode(const TReportRecord& record) {
+std::optional<TReconciliation::TQsoLook>
+TReconciliation::LookUnderModes(const TReportRecord& record,
+                                const std::vector<std::u16string_view>& modes) {
+    for (const std::u16string_view& mode : modes) {
+        SetCondition(record, &mode);
+        if (RecordExists(FServer, FLogsTable, FCondition))
+            return TQsoLook(TQsoLook::OtherMode, mode);
+    }
+    return std::nullopt;
+}
+
+TReconciliation::TQsoLook TReconciliation::LookWithoutMode(const TReportRecord& record) {
     SetCondition(record, nullptr);
     // A record of a QSO missing from the log is told in one call.
     if (!RecordExists(FServer, FLogsTable, FCondition))
-        return 0;
+        return TQsoLook(TQsoLook::None);
     FSql.assign(u"SELECT COUNT(*) AS CNT FROM LOGS WHERE "sv).append(FCondition);
     OpenQuery(FServer, FQuery, FSql);
-    const std::optional<LONG> count = GetIntegerField(FServer, FQuery, u"CNT");
+    const LONG fits = GetIntegerField(FServer, FQuery, u"CNT").value_or(0);
     CloseQuery(FServer, FQuery);
-    return count.value_or(0);
+    if (fits == 1 && !AnotherRecordNear(record))
+        return TQsoLook(TQsoLook::CallBandTime, {}, fits);
+    return TQsoLook(fits > 1 ? TQsoLook::Ambiguous : TQsoLook::None, {}, fits);
 }
 
 bool TReconciliation::AnotherRecordNear(const TReportRecord& record) {
-    if (FReport == nullptr)
-        return false;
     const auto key = [](const TRecordWindow& w) {
         return std::tie(w.Call, w.Band, w.From);
     };
     if (FReportWindows.empty()) {
-        FReportWindows.reserve(FReport->size());
-        for (const TReportRecord& other : *FReport)
+        FReportWindows.reserve(FReport.size());
+        for (const TReportRecord& other : FReport)
             FReportWindows.push_back(
                 {other.Call, other.Band, WindowStart(other), WindowEnd(other), &other});
         std::ranges::sort(FReportWindows, {}, key);
@@ -202,28 +206,12 @@ bool TReconciliation::AnotherRecordNear(const TReportRecord& record) {
     return false;
 }
 
-bool TReconciliation::LogGridIsAsPrecise(const TReportRecord& record) {
-    for (std::u16string& form : GridSquareForms(record.GridSquare)) {
-        // The grids that begin with `form` lie from it up to, not including, the text whose
-        // last character is one past the form's.
-        FSql.assign(FCondition).append(u" AND "sv);
-        AppendQuotedStr(FSql, form);
-        FSql += u"<=GRIDSQUARE AND GRIDSQUARE<"sv;
-        ++form.back();
-        AppendQuotedStr(FSql, form);
-        if (RecordExists(FServer, FLogsTable, FSql))
-            return true;
-    }
-    return false;
-}
-
-void TReconciliation::CheckConfirmationDates(const std::deque<TReportRecord>& records,
-                                             std::size_t* badIndex) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (records[i].ConfirmationDateError && LookForQso(records[i]).Found()) {
+void TReconciliation::CheckConfirmationDates(std::size_t* badIndex) {
+    for (std::size_t i = 0; i < FReport.size(); ++i) {
+        if (FReport[i].ConfirmationDateError && LookForQso(FReport[i]).Found()) {
             if (badIndex != nullptr)
                 *badIndex = i;
-            std::rethrow_exception(records[i].ConfirmationDateError);
+            std::rethrow_exception(FReport[i].ConfirmationDateError);
         }
     }
 }
@@ -244,16 +232,17 @@ void TReconciliation::ReconcileRecord(const TReportRecord& record) {
         return;
     }
     Tally(record, look);
-    FillSetList(record);
-    if (FSetList.empty())
-        return;
-    FSql.assign(u"UPDATE LOGS SET "sv).append(FSetList).append(u" WHERE "sv).append(FCondition);
-    if (ExecuteSQL(FServer, FSql)) {
-        ++FCounters.Updated;
-    } else {
-        ++FCounters.Errors;
-        AppendErrorLog(FErrorLog, record.Call + u"\t> " + FSql);
+    const TGridForms grid(record.GridSquare);
+    const bool keepPreciseGrids = !grid.Forms.empty() && AnyQsoWithPreciseGrid(grid);
+    FillSetList(record, !grid.Forms.empty() && !keepPreciseGrids);
+    TUpdateOutcome outcome = FSetList.empty() ? TUpdateOutcome::NoneSent : Update(record, FSetList);
+    if (keepPreciseGrids && outcome != TUpdateOutcome::Refused) {
+        const TUpdateOutcome grids = UpdateLessPreciseGrids(record, grid);
+        if (grids != TUpdateOutcome::NoneSent)
+            outcome = grids;
     }
+    if (outcome == TUpdateOutcome::Executed)
+        ++FCounters.Updated;
 }
 
 void TReconciliation::Tally(const TReportRecord& record, const TQsoLook& look) {
@@ -271,36 +260,65 @@ void TReconciliation::Tally(const TReportRecord& record, const TQsoLook& look) {
         FModeMatches.Pairs.push_back(std::move(pair));
 }
 
-std::optional<bool> TReconciliation::ReadMark(std::u16string_view gridBound) {
-    FSql.assign(u"SELECT LOTWSENT FROM LOGS WHERE "sv).append(FCondition);
-    if (!gridBound.empty()) {
-        FSql += u" AND GRIDSQUARE<="sv;
-        AppendQuotedStr(FSql, gridBound);
+TReconciliation::TGridForms::TGridForms(std::u16string_view gridSquare)
+    : Forms(GridSquareForms(gridSquare)) {
+    for (const std::u16string& form : Forms) {
+        // The grids that begin with `form` lie from it up to, not including, the text whose last
+        // character is one past the form's; past the last character there is none.
+        std::u16string end = form;
+        if (end.back() == u'\xFFFF')
+            end.clear();
+        else
+            ++end.back();
+        Ends.push_back(std::move(end));
     }
+}
+
+void TReconciliation::TGridRange::AppendTo(std::u16string& condition) const {
+    if (!Above.empty()) {
+        condition += u" AND "sv;
+        AppendQuotedStr(condition, Above);
+        condition += AboveIncluded ? u"<=GRIDSQUARE"sv : u"<GRIDSQUARE"sv;
+    }
+    if (!Below.empty()) {
+        condition += BelowIncluded ? u" AND GRIDSQUARE<="sv : u" AND GRIDSQUARE<"sv;
+        AppendQuotedStr(condition, Below);
+    }
+}
+
+bool TReconciliation::AnyQsoWithGridIn(const TGridRange& range) {
+    FSql.assign(FCondition);
+    range.AppendTo(FSql);
+    return RecordExists(FServer, FLogsTable, FSql);
+}
+
+bool TReconciliation::AnyQsoWithPreciseGrid(const TGridForms& grid) {
+    // Every form sorts at or above the upper-case one, the first; a grid equal to that is the
+    // report's own and is no more precise.
+    if (!AnyQsoWithGridIn({grid.Forms.front(), false, {}, false}))
+        return false;
+    for (std::size_t i = 0; i < grid.Forms.size(); ++i)
+        if (AnyQsoWithGridIn({grid.Forms[i], i > 0, grid.Ends[i], false}))
+            return true;
+    return false;
+}
+
+std::optional<bool> TReconciliation::ReadMark() {
+    FSql.assign(u"SELECT LOTWSENT FROM LOGS WHERE "sv).append(FCondition);
     OpenQuery(FServer, FQuery, FSql);
     const std::optional<bool> marked = GetBooleanField(FServer, FQuery, FSentColumn);
     CloseQuery(FServer, FQuery);
     return marked;
 }
 
-void TReconciliation::FillSetList(const TReportRecord& record) {
-    // The mark is read with the grid's upper-case form as a bound: every case form of a grid
-    // sorts at or after it, so a QSO found below it (an empty grid, for one, or the same grid)
-    // holds no more precise grid. Only a QSO not found so takes the further looks.
-    std::optional<bool> marked;
-    bool copyGrid = false;
-    if (!IsBlank(record.GridSquare)) {
-        marked = ReadMark(UpperCaseAscii(Trim(record.GridSquare)));
-        copyGrid = marked.has_value() || !LogGridIsAsPrecise(record);
-    }
-    if (!marked)
-        marked = ReadMark({});
+void TReconciliation::FillSetList(const TReportRecord& record, bool withGrid) {
+    const std::optional<bool> marked = ReadMark();
     FSetList.clear();
     if (!IsBlank(record.Iota)) {
         AppendListItem(FSetList, u"IOTA="sv);
         AppendQuotedStr(FSetList, record.Iota);
     }
-    if (copyGrid) {
+    if (withGrid) {
         AppendListItem(FSetList, u"GRIDSQUARE="sv);
         AppendQuotedStr(FSetList, record.GridSquare);
     }
@@ -316,4 +334,40 @@ void TReconciliation::FillSetList(const TReportRecord& record) {
         ++FCounters.Ignored;
     else
         AppendListItem(FSetList, u"LOTWSENT=TRUE"sv);
+}
+
+TReconciliation::TUpdateOutcome TReconciliation::Update(const TReportRecord& record,
+                                                        std::u16string_view set,
+                                                        const TGridRange* range) {
+    FSql.assign(u"UPDATE LOGS SET "sv).append(set).append(u" WHERE "sv).append(FCondition);
+    if (range != nullptr)
+        range->AppendTo(FSql);
+    if (ExecuteSQL(FServer, FSql))
+        return TUpdateOutcome::Executed;
+    ++FCounters.Errors;
+    AppendErrorLog(FErrorLog, record.Call + u"\t> " + FSql);
+    return TUpdateOutcome::Refused;
+}
+
+TReconciliation::TUpdateOutcome TReconciliation::UpdateLessPreciseGrids(const TReportRecord& record,
+                                                                        const TGridForms& grid) {
+    // The ranges between the precise ones: up to and including the upper-case form (no grid,
+    // the same or a lower one), from the end of each form's grids to the next form, and from
+    // the end of the last form's grids on.
+    std::vector<TGridRange> ranges{{{}, false, grid.Forms.front(), true}};
+    for (std::size_t i = 0; i < grid.Forms.size(); ++i)
+        if (!grid.Ends[i].empty())
+            ranges.push_back({grid.Ends[i], true,
+                              i + 1 < grid.Forms.size() ? grid.Forms[i + 1] : std::u16string_view{},
+                              false});
+    const std::u16string set = u"GRIDSQUARE=" + QuotedStr(record.GridSquare);
+    TUpdateOutcome outcome = TUpdateOutcome::NoneSent;
+    for (const TGridRange& range : ranges) {
+        if (!AnyQsoWithGridIn(range))
+            continue;
+        outcome = Update(record, set, &range);
+        if (outcome == TUpdateOutcome::Refused)
+            break;
+    }
+    return outcome;
 }

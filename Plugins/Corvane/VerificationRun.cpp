@@ -104,12 +104,11 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             FView.MsgProgress(1, u"Bad value in " + reader.FailurePlace(), true);
         throw;
     }
-    TReconciliation reconciliation(FView.HostServer(), logKey, query, errorLogPath);
-    reconciliation.UseReport(report.Records);
+    TReconciliation reconciliation(FView.HostServer(), logKey, query, errorLogPath, report.Records);
     if (report.Failure.empty()) {
         std::size_t bad = report.Records.size();
         try {
-            reconciliation.CheckConfirmationDates(report.Records, &bad);
+            reconciliation.CheckConfirmationDates(&bad);
         } catch (...) {
             if (bad < report.Records.size())
                 FView.MsgProgress(1,

@@ -8,16 +8,10 @@
 #pragma once
 
 #include "PluginAPI/HostInterfaces.h"
+#include "Plugins/Corvane/uCommFunc.h"
 
-#include <chrono>
 #include <string>
 #include <string_view>
-
-// A date field that may be empty: its text as shown, and its date when the text is not blank.
-struct TDateFieldValue {
-    std::u16string Text;
-    std::chrono::year_month_day Date;
-};
 
 // The status pane and the message loop, all that the download needs of the dialog.
 class TStatusPane {

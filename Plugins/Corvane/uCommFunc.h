@@ -12,6 +12,13 @@
 
 using TDateTime = std::chrono::sys_seconds;
 
+// A date field that may be empty: its text as shown, and its date when the text is not blank.
+// The dialog reads its From and Until fields into it; the download and the clear step use it.
+struct TDateFieldValue {
+    std::u16string Text;
+    std::chrono::year_month_day Date;
+};
+
 // `text` without leading and trailing characters of code 32 or lower.
 std::u16string Trim(std::u16string_view text);
 bool IsBlank(std::u16string_view text);

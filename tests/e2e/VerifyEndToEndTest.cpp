@@ -185,6 +185,66 @@ TEST_F(VerifyEndToEnd, ReportInLotwShapeKeepsMappedModesAndPreciseGrids) {
               "DL2XX\tFT4\t1\t0\tJO40\n");
 }
 
+// Entries logged twice seconds apart, as LoTW reports them (a record for each entry): every
+// entry is marked and confirmed, and an entry's grid that the report's begins is kept.
+TEST_F(VerifyEndToEnd, DuplicateEntriesKeepTheirPreciseGrids) {
+    TBench bench;
+    struct TPair {
+        std::string call, mode, first, second;
+    };
+    const TPair pairs[] = {
+        {"K1AA", "SSB", "FN42ab", ""},     {"K1AB", "USB", "FN42ab", ""},
+        {"K1AC", "SSB", "FN42ab", "FN42"}, {"K1AD", "USB", "FN42ab", "fn42cd"},
+        {"K1AE", "SSB", "", ""},           {"K1AF", "USB", "FN42ab", "JO01"},
+    };
+    std::string log = "<EOH>\n";
+    std::vector<SampleData::TReportRecord> records;
+    for (const TPair& pair : pairs) {
+        for (const auto& [time, grid] :
+             {std::pair{"120000", pair.first}, {"120030", pair.second}}) {
+            log += "<CALL:4>" + pair.call + "<BAND:3>20M<MODE:3>" + pair.mode +
+                   "<QSO_DATE:8>20240110<TIME_ON:6>" + time;
+            if (!grid.empty())
+                log += "<GRIDSQUARE:" + std::to_string(grid.size()) + ">" + grid;
+            log += "<EOR>\n";
+            SampleData::TReportRecord record;
+            record.Call = pair.call;
+            record.Band = "20M";
+            SampleData::SetReportedMode(record, pair.mode, "", false);
+            record.QsoDate = "20240110";
+            record.TimeOn = time;
+            record.Confirmed = true;
+            record.QslRDate = "20240201";
+            record.GridSquare = "FN42";
+            records.push_back(record);
+        }
+    }
+    bench.Import(log);
+    SampleData::TReportHeader header;
+    header.StartDate = "2024-01-10";
+    header.EndDate = "2024-01-10";
+
+    const TRun run = bench.Verify(bench.Serve(SampleData::WriteLotwReport(header, records)));
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "All:12, Upd:12, Ign:6 (")) << run.Output;
+    EXPECT_EQ(bench.Query("SELECT OMCALL, LOTWSENT, LOTWRCVD, GRIDSQUARE FROM LOGS "
+                          "ORDER BY OMCALL, QSODATE"),
+              "OMCALL\tLOTWSENT\tLOTWRCVD\tGRIDSQUARE\n"
+              "K1AA\t1\t1\tFN42ab\n"
+              "K1AA\t1\t1\tFN42\n"
+              "K1AB\t1\t1\tFN42ab\n"
+              "K1AB\t1\t1\tFN42\n"
+              "K1AC\t1\t1\tFN42ab\n"
+              "K1AC\t1\t1\tFN42\n"
+              "K1AD\t1\t1\tFN42ab\n"
+              "K1AD\t1\t1\tfn42cd\n"
+              "K1AE\t1\t1\tFN42\n"
+              "K1AE\t1\t1\tFN42\n"
+              "K1AF\t1\t1\tFN42ab\n"
+              "K1AF\t1\t1\tFN42\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, VerifySucceeds,
                          testing::Values(TSuccessCase{"HttpsReport", TScheme::Https, "report"},
                                          TSuccessCase{"HttpUtf16Chunked", TScheme::Http,

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -140,14 +141,17 @@ std::string Confirmed(std::string_view date) {
 
 class ModeMatchTest : public testing::Test {
 protected:
-    // Reconciles the records, in order, as one report.
-    void Reconcile(const std::vector<std::string>& records) {
+    // Reconciles the records, in order, as one report, with a reconciliation of its own.
+    const TReconciliation& Reconcile(const std::vector<std::string>& records) {
+        FReconciliation.reset();
         FReport.clear();
         for (const std::string& record : records)
             FReport.push_back(ReadReportRecord(U16(record)));
-        FReconciliation.UseReport(FReport);
+        FReconciliation.emplace(FHost.FServer, u"Main", TRecordingHost::QueryHandle, U16(FErrorLog),
+                                FReport);
         for (const TReportRecord& record : FReport)
-            FReconciliation.ReconcileRecord(record);
+            FReconciliation->ReconcileRecord(record);
+        return *FReconciliation;
     }
     std::string ErrorLog() const {
         std::ifstream file(FErrorLog, std::ios::binary);
@@ -165,8 +169,7 @@ protected:
     TTempDir FDir;
     std::string FErrorLog = FDir.File("Corvane.err");
     std::deque<TReportRecord> FReport;
-    TReconciliation FReconciliation{FHost.FServer, u"Main", TRecordingHost::QueryHandle,
-                                    U16(FErrorLog)};
+    std::optional<TReconciliation> FReconciliation;
 };
 
 // How LoTW reports a QSO that a log holds under each of these modes, as published reports show.
@@ -196,6 +199,19 @@ TEST(LotwModes, ReportedFormsAndGroups) {
         EXPECT_EQ(FindLoggedMode(mode.Name), &mode) << U8(mode.Name);
         EXPECT_NE(FindLoggedMode(mode.AdifMode), nullptr) << U8(mode.Name);
     }
+}
+
+// Every LoTW mode the table uploads a name as is one of LoTW's, listed once with its group: a
+// misspelt one would otherwise be reported in the DATA group without a word.
+TEST(LotwModes, EveryUploadedModeIsInLotwsList) {
+    const auto listed = [](std::u16string_view name) {
+        return std::ranges::count_if(LotwModes(),
+                                     [&](const TLotwMode& mode) { return mode.Name == name; });
+    };
+    for (const TLotwMode& mode : LotwModes())
+        EXPECT_EQ(listed(mode.Name), 1) << U8(mode.Name);
+    for (const TLoggedMode& mode : LoggedModes())
+        EXPECT_EQ(listed(mode.LotwMode), 1) << U8(mode.Name) << " as " << U8(mode.LotwMode);
 }
 
 TEST(LotwModes, LoggedModesForAReportedMode) {
@@ -239,11 +255,8 @@ TEST_F(ModeMatchTest, EachReportedFormFindsItsQso) {
         SCOPED_TRACE(c.logged + " as " + c.mode + "/" + c.submode);
         FEvents.clear();
         TFakeLogbook log(FHost, {{c.logged, "12:00:00", ""}});
-        TReconciliation reconciliation(FHost.FServer, u"Main", TRecordingHost::QueryHandle,
-                                       U16(FErrorLog));
-        const TReportRecord record =
-            ReadReportRecord(U16(ReportRecord(c.mode, c.submode, "120005", Confirmed("20180704"))));
-        reconciliation.ReconcileRecord(record);
+        const TReconciliation& reconciliation =
+            Reconcile({ReportRecord(c.mode, c.submode, "120005", Confirmed("20180704"))});
         EXPECT_TRUE(log.Qsos[0].Sent);
         EXPECT_EQ(log.Qsos[0].RcvdDate, "2018-07-04");
         EXPECT_EQ(reconciliation.Counters().Errors, 0);
@@ -267,7 +280,7 @@ TEST_F(ModeMatchTest, NeighboursKeepToTheirOwnRecords) {
     EXPECT_TRUE(log.Qsos[0].Sent && log.Qsos[1].Sent);
     EXPECT_EQ(log.Qsos[0].RcvdDate, "2018-07-04");
     EXPECT_EQ(log.Qsos[1].RcvdDate, "");
-    EXPECT_EQ(FReconciliation.Counters().Errors, 0);
+    EXPECT_EQ(FReconciliation->Counters().Errors, 0);
 }
 
 TEST_F(ModeMatchTest, MissingQsoNeverBorrowsItsNeighbour) {
@@ -277,7 +290,7 @@ TEST_F(ModeMatchTest, MissingQsoNeverBorrowsItsNeighbour) {
                ReportRecord("SSB", "", "120030", Confirmed("20180704"))});
     EXPECT_TRUE(log.Qsos[0].Sent);
     EXPECT_EQ(log.Qsos[0].RcvdDate, "") << "no QSO receives another QSO's confirmation";
-    EXPECT_EQ(FReconciliation.Counters().Errors, 1);
+    EXPECT_EQ(FReconciliation->Counters().Errors, 1);
     EXPECT_EQ(ErrorLog(), "K1A\t- " + ShortDate(2018, 6, 30) + " 12:00 20M SSB\r\n");
 
     // Alone in the report, the same record finds the one QSO of its call, band and time.
@@ -285,24 +298,24 @@ TEST_F(ModeMatchTest, MissingQsoNeverBorrowsItsNeighbour) {
     TFakeLogbook alone(FHost, {{"CONTESTIA", "12:00:00"}});
     Reconcile({ReportRecord("DATA", "", "120030", Confirmed("20180704"))});
     EXPECT_EQ(alone.Qsos[0].RcvdDate, "2018-07-04");
-    EXPECT_EQ(FReconciliation.ModeMatches().CallBandTime, 1);
+    EXPECT_EQ(FReconciliation->ModeMatches().CallBandTime, 1);
 }
 
 TEST_F(ModeMatchTest, SeveralQsosThatFitLeaveTheRecordAnError) {
     TFakeLogbook log(FHost, {{"CONTESTIA", "12:00:00"}, {"SCAMP", "12:00:30"}});
     Reconcile({ReportRecord("DATA", "", "120015", Confirmed("20180704"))});
     EXPECT_FALSE(log.Qsos[0].Sent || log.Qsos[1].Sent);
-    EXPECT_EQ(FReconciliation.Counters().Errors, 1);
-    EXPECT_EQ(FReconciliation.ModeMatches().Ambiguous, 1);
+    EXPECT_EQ(FReconciliation->Counters().Errors, 1);
+    EXPECT_EQ(FReconciliation->ModeMatches().Ambiguous, 1);
     EXPECT_EQ(ErrorLog(), "K1A\t- " + ShortDate(2018, 6, 30) + " 12:00 20M DATA (2 QSOs fit)\r\n");
 }
 
 TEST_F(ModeMatchTest, TheSameQsoFoundTwiceCountsAsIgnoredTheSecondTime) {
     TFakeLogbook log(FHost, {{"FT4", "12:00:00"}});
     Reconcile({ReportRecord("FT4", "", "120000"), ReportRecord("MFSK", "FT4", "120001")});
-    EXPECT_EQ(FReconciliation.Counters().Updated, 1);
-    EXPECT_EQ(FReconciliation.Counters().Ignored, 1);
-    EXPECT_EQ(FReconciliation.ModeMatches().OtherMode, 1);
+    EXPECT_EQ(FReconciliation->Counters().Updated, 1);
+    EXPECT_EQ(FReconciliation->Counters().Ignored, 1);
+    EXPECT_EQ(FReconciliation->ModeMatches().OtherMode, 1);
 }
 
 TEST_F(ModeMatchTest, APreciseGridIsNeverShortened) {
@@ -325,6 +338,58 @@ TEST_F(ModeMatchTest, APreciseGridIsNeverShortened) {
             EXPECT_TRUE(log.Qsos[0].Sent) << mode;
         }
     }
+}
+
+// An entry logged twice seconds apart: the record's condition selects both QSOs, and only the
+// one whose grid the report's does not begin takes the report's grid.
+TEST_F(ModeMatchTest, BothEntriesOfADuplicateKeepTheirOwnPrecision) {
+    struct TCase {
+        const char* name;
+        std::string first, second, reported, firstAfter, secondAfter;
+    };
+    const TCase cases[] = {
+        {"precise and empty", "FN42ab", "", "FN42", "FN42ab", "FN42"},
+        {"empty and precise", "", "fn42ab", "FN42", "FN42", "fn42ab"},
+        {"precise and shorter", "FN42ab12", "FN42", "fn42ab", "FN42ab12", "fn42ab"},
+        {"two precise", "FN42ab", "FN42AB34", "FN42", "FN42ab", "FN42AB34"},
+        {"two empty", "", "", "FN42", "FN42", "FN42"},
+        {"precise and a lower square", "FN42ab", "EM12", "FN42", "FN42ab", "FN42"},
+        {"precise and a square between the case forms", "FN42ab", "JO01", "FN42", "FN42ab", "FN42"},
+        {"precise and a square above them", "fn42ab", "jo01", "FN42", "fn42ab", "FN42"},
+        {"precise and the next square", "FN42ab", "FN43", "FN42", "FN42ab", "FN42"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string mode : {"SSB", "USB"}) { // the exact and the second look
+            SCOPED_TRACE(mode);
+            TFakeLogbook log(FHost, {{mode, "12:00:00", c.first}, {mode, "12:00:30", c.second}});
+            const TReconciliation& reconciliation = Reconcile({ReportRecord(
+                "SSB", "", "120015", Field("GRIDSQUARE", c.reported) + Confirmed("20180704"))});
+            EXPECT_EQ(log.Qsos[0].Grid, c.firstAfter);
+            EXPECT_EQ(log.Qsos[1].Grid, c.secondAfter);
+            for (const TLogQso& qso : log.Qsos) {
+                EXPECT_TRUE(qso.Sent);
+                EXPECT_EQ(qso.RcvdDate, "2018-07-04");
+            }
+            EXPECT_EQ(reconciliation.Counters().Updated, 1);
+            EXPECT_EQ(reconciliation.Counters().Errors, 0);
+        }
+    }
+}
+
+// A refused statement ends the record's updates: it counts once as an error and is logged.
+TEST_F(ModeMatchTest, ARefusedGridUpdateIsTheRecordsError) {
+    TFakeLogbook log(FHost, {{"SSB", "12:00:00", "FN42ab"}, {"SSB", "12:00:30", ""}});
+    FHost.FExecutes = [](const std::string& statement) {
+        return statement.starts_with("UPDATE LOGS SET LOTWSENT=TRUE ");
+    };
+    const TReconciliation& reconciliation =
+        Reconcile({ReportRecord("SSB", "", "120015", Field("GRIDSQUARE", "FN42"))});
+    EXPECT_EQ(reconciliation.Counters().Updated, 0);
+    EXPECT_EQ(reconciliation.Counters().Errors, 1);
+    EXPECT_TRUE(ErrorLog().starts_with("K1A\t> UPDATE LOGS SET GRIDSQUARE='FN42' WHERE "))
+        << ErrorLog();
+    EXPECT_TRUE(ErrorLog().ends_with(" AND GRIDSQUARE<='FN42'\r\n")) << ErrorLog();
 }
 
 TEST(ModeMatchSummary, SaysWhatTheSecondLookDid) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <fstream>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -65,8 +66,9 @@ protected:
     TFakeView FView{FHost, FEvents};
     TTempDir FDir;
     std::string FErrorLog = FDir.File("Corvane.err");
+    std::deque<TReportRecord> FReport;
     TReconciliation FReconciliation{FHost.FServer, u"Main", TRecordingHost::QueryHandle,
-                                    U16(FErrorLog)};
+                                    U16(FErrorLog), FReport};
 };
 
 TEST_F(ReconciliationTest, ClearStepCountsThenClearsTheWindow) {
@@ -117,18 +119,21 @@ TEST_F(ReconciliationTest, ClearStepWithoutCountOrExecution) {
 }
 
 TEST_F(ReconciliationTest, FullUpdateOfAnUnmarkedConfirmedQso) {
+    // The QSO holds no grid square.
+    FHost.FMatches = [](const std::string& condition) {
+        return condition.find("GRIDSQUARE") == std::string::npos;
+    };
     Reconcile(Record("N0CALL", "20M", "SSB", "20180630", "123456",
                      Field("IOTA", "EU-005") + Field("GRIDSQUARE", "JO01") +
                          Field("QSL_RCVD", "Y") + Field("QSLRDATE", "20180704")));
     const std::string match = "OMCALL='N0CALL' AND QSOBAND='20M' AND QSOMODE='SSB' AND "
                               "#2018-06-30 12:33#<=QSODATE AND QSODATE<=#2018-06-30 12:35# AND "
                               "LOGNAME='Main'";
-    // The grid's upper-case form bounds the log's grid in the mark's query: a grid at or before
-    // it is never more precise, so the report's grid is copied without a further look.
+    // Every grid that begins with the report's sorts above its upper-case form: when no QSO
+    // holds a grid above it, the report's grid goes to every QSO with the mark and the rest.
     EXPECT_EQ(FEvents, (TEvents{"RecordExists LOGS " + match,
-                                "OpenQuery SELECT LOTWSENT FROM LOGS WHERE " + match +
-                                    " AND GRIDSQUARE<='JO01'",
-                                "CloseQuery",
+                                "RecordExists LOGS " + match + " AND 'JO01'<GRIDSQUARE",
+                                "OpenQuery SELECT LOTWSENT FROM LOGS WHERE " + match, "CloseQuery",
                                 "ExecuteSQL UPDATE LOGS SET IOTA='EU-005',GRIDSQUARE='JO01',"
                                 "LOTWRCVDDATE=#2018-07-04#,LOTWRCVD=TRUE,LOTWSENT=TRUE WHERE " +
                                     match}));
@@ -188,7 +193,7 @@ TEST_F(ReconciliationTest, CountersFollowTheLogbook) {
         SCOPED_TRACE(c.name);
         FEvents.clear();
         TReconciliation reconciliation(FHost.FServer, u"Main", TRecordingHost::QueryHandle,
-                                       U16(FErrorLog));
+                                       U16(FErrorLog), FReport);
         FHost.FMarked = [&](const std::string&) {
             return c.marked;
         };
@@ -217,6 +222,9 @@ TEST_F(ReconciliationTest, SecondRecordForOneQsoFindsItMarked) {
     FHost.FExecutes = [&](const std::string& statement) {
         marked = marked || statement.find("LOTWSENT=TRUE") != std::string::npos;
         return true;
+    };
+    FHost.FMatches = [](const std::string& condition) {
+        return condition.find("GRIDSQUARE") == std::string::npos;
     };
     Reconcile(Record("K1A", "40M", "CW", "20180630", "123456"));
     Reconcile(Record("K1A", "40M", "CW", "20180630", "123500", Field("GRIDSQUARE", "FN42")));
@@ -261,10 +269,14 @@ TEST_F(ReconciliationTest, BadConfirmationDateIsRaisedOnlyForAMatch) {
         return true;
     };
     EXPECT_THROW(Reconcile(confirmed), EConvertError);
-    EXPECT_THROW(FReconciliation.CheckConfirmationDates({Read(confirmed)}), EConvertError);
-    FReconciliation.CheckConfirmationDates(
-        {Read(Record("K1A", "40M", "CW", "20180630", "123456",
-                     Field("QSL_RCVD", "Y") + Field("QSLRDATE", "20180704")))});
+    FReport = {Read(Record("K1A", "40M", "CW", "20180630", "123456",
+                           Field("QSL_RCVD", "Y") + Field("QSLRDATE", "20180704"))),
+               Read(confirmed)};
+    std::size_t bad = 0;
+    EXPECT_THROW(FReconciliation.CheckConfirmationDates(&bad), EConvertError);
+    EXPECT_EQ(bad, 1u);
+    FReport.pop_back();
+    FReconciliation.CheckConfirmationDates();
     EXPECT_TRUE(Updates().empty());
 }
 
@@ -291,7 +303,7 @@ TEST_F(ReconciliationTest, UnwritableErrorLogIsAnInOutError) {
         return false;
     };
     TReconciliation reconciliation(FHost.FServer, u"Main", TRecordingHost::QueryHandle,
-                                   U16(FDir.File("missing-folder\\Corvane.err")));
+                                   U16(FDir.File("missing-folder\\Corvane.err")), FReport);
     EXPECT_THROW(
         reconciliation.ReconcileRecord(Read(Record("K1A", "40M", "CW", "20180630", "123456"))),
         EInOutError);
