@@ -5,14 +5,17 @@
 namespace {
 
 // Where the facts come from:
-// - the names and the ADIF mode each belongs to: the Mode and Submode enumerations of ADIF 3.1,
-//   the amateur data interchange format;
-// - the LoTW mode each is uploaded as: TQSL's configuration file (config.xml, its <adifmap>),
-//   which maps ADIF modes and submodes onto LoTW modes. A submode that file does not list goes
-//   as its mode does (DOM4 as DOMINO, 8PSK125 as PSK, that is DATA); a mode it does not list
-//   goes as DATA;
-// - the groups: LoTW's mode list (APP_LoTW_MODEGROUP): CW alone is CW; AM, C4FM, DIGITALVOICE,
-//   DSTAR, FM, PHONE and SSB are PHONE; ATV, FAX, IMAGE and SSTV are IMAGE; all else is DATA.
+// - the names and the ADIF mode each belongs to: the Mode and Submode enumerations of ADIF
+//   3.1.6, import-only names included, the amateur data interchange format;
+// - the LoTW mode each is uploaded as: the <adifmap> of TQSL's configuration data (config.xml),
+//   which maps ADIF modes and submodes onto LoTW modes, at a version that has FT4 (11.8 on),
+//   FST4 (11.13 on) and Q65 as LoTW modes. A submode that map does not list goes as its mode
+//   does (DOM4 as DOMINO, 8PSK125 as PSK, that is DATA); a mode it does not list goes as DATA
+//   (DYNAMIC, FSK, MTONE);
+// - the LoTW modes and their groups: the <modes> of the same file, as LoTW's reports name them
+//   in APP_LoTW_MODEGROUP: CW alone is CW; AM, C4FM, DIGITALVOICE, DSTAR, FM, PHONE and SSB are
+//   PHONE; ATV, FAX, IMAGE and SSTV are IMAGE; all else is DATA. Every LoTW mode the first
+//   table names is in the second (a test holds them to that).
 // clang-format off
 constexpr TLoggedMode LoggedModeTable[] = {
     {u"AM", u"AM", u"AM"},
@@ -50,10 +53,16 @@ constexpr TLoggedMode LoggedModeTable[] = {
     {u"VARA FM 9600", u"DYNAMIC", u"DATA"},
     {u"FAX", u"FAX", u"FAX"},
     {u"FM", u"FM", u"FM"},
+    {u"FSK", u"FSK", u"DATA"},
+    {u"SCAMP_FAST", u"FSK", u"DATA"},
+    {u"SCAMP_SLOW", u"FSK", u"DATA"},
+    {u"SCAMP_VSLOW", u"FSK", u"DATA"},
     {u"FSK441", u"FSK441", u"FSK441"},
     {u"FT8", u"FT8", u"FT8"},
     {u"HELL", u"HELL", u"HELL"},
     {u"FMHELL", u"HELL", u"HELL"},
+    {u"FSKH105", u"HELL", u"HELL"},
+    {u"FSKH245", u"HELL", u"HELL"},
     {u"FSKHELL", u"HELL", u"HELL"},
     {u"HELL80", u"HELL", u"HELL"},
     {u"HELLX5", u"HELL", u"HELL"},
@@ -119,6 +128,9 @@ constexpr TLoggedMode LoggedModeTable[] = {
     {u"Q65", u"MFSK", u"Q65"},
     {u"MSK144", u"MSK144", u"MSK144"},
     {u"MT63", u"MT63", u"MT63"},
+    {u"MTONE", u"MTONE", u"DATA"},
+    {u"SCAMP_OO", u"MTONE", u"DATA"},
+    {u"SCAMP_OO_SLW", u"MTONE", u"DATA"},
     {u"OLIVIA", u"OLIVIA", u"OLIVIA"},
     {u"OLIVIA 4/125", u"OLIVIA", u"OLIVIA"},
     {u"OLIVIA 4/250", u"OLIVIA", u"OLIVIA"},
@@ -344,6 +356,15 @@ TModeGroup GroupOf(std::u16string_view lotwMode) {
     return mode != nullptr ? mode->Group : TModeGroup::Data;
 }
 
+// The LoTW mode a report record's MODE and SUBMODE stand for: with a submode, the LoTW mode the
+// table gives it, else the submode as written; without one, the LoTW mode the table gives the
+// mode, else the mode as written.
+std::u16string_view LotwModeOfReport(std::u16string_view mode, std::u16string_view submode) {
+    const std::u16string_view written = IsBlankName(submode) ? mode : submode;
+    const TLoggedMode* known = FindLoggedMode(written);
+    return known != nullptr ? known->LotwMode : written;
+}
+
 } // namespace
 
 std::u16string_view ModeGroupName(TModeGroup group) {
@@ -372,12 +393,6 @@ const TLoggedMode* FindLoggedMode(std::u16string_view name) {
         if (SameName(mode.Name, name))
             return &mode;
     return nullptr;
-}
-
-std::u16string_view LotwModeOfReport(std::u16string_view mode, std::u16string_view submode) {
-    const std::u16string_view written = IsBlankName(submode) ? mode : submode;
-    const TLoggedMode* known = FindLoggedMode(written);
-    return known != nullptr ? known->LotwMode : written;
 }
 
 std::vector<std::u16string_view> LoggedModesReportedAs(std::u16string_view mode,

@@ -40,11 +40,6 @@ std::span<const TLotwMode> LotwModes();
 // The table's entry for `name`, or null.
 const TLoggedMode* FindLoggedMode(std::u16string_view name);
 
-// The LoTW mode a report record's MODE and SUBMODE stand for: with a submode, the LoTW mode the
-// table gives it, else the submode as written; without one, the LoTW mode the table gives the
-// mode, else the mode as written.
-std::u16string_view LotwModeOfReport(std::u16string_view mode, std::u16string_view submode);
-
 // The modes other than `mode` itself under which a log may hold a QSO that LoTW reports as
 // `mode` with `submode`: the submode first (when it is not blank and not the mode), then, in
 // the table's order, every name that is uploaded as the same LoTW mode. Each name once.
