@@ -9,7 +9,7 @@
 // Host thread only.
 #pragma once
 
-#include "Host/TestBench/HostEvents.h"
+#include "Host/Services/HostEvents.h"
 
 #include <chrono>
 #include <functional>

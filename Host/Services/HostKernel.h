@@ -8,8 +8,8 @@
 // any other is a failing status. Host thread only.
 #pragma once
 
+#include "Host/Services/HostCall.h"
 #include "Host/Services/HostObject.h"
-#include "Host/TestBench/HostCall.h"
 
 #include "PluginAPI/HostInterfaces.h"
 

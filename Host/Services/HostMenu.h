@@ -9,8 +9,8 @@
 // reference-counted and destroyed at the last Release. Host thread only.
 #pragma once
 
+#include "Host/Services/HostCall.h"
 #include "Host/Services/HostObject.h"
-#include "Host/TestBench/HostCall.h"
 
 #include "PluginAPI/HostInterfaces.h"
 #include "PluginAPI/PluginInterfaces.h"

@@ -26,9 +26,9 @@
 #pragma once
 
 #include "Host/Logbook/Logbook.h"
+#include "Host/Services/HostCall.h"
 #include "Host/Services/HostObject.h"
 #include "Host/SqlDialect/SqlTranslator.h"
-#include "Host/TestBench/HostCall.h"
 
 #include "PluginAPI/HostInterfaces.h"
 

@@ -8,8 +8,8 @@
 // Host thread only.
 #pragma once
 
+#include "Host/Services/HostCall.h"
 #include "Host/Services/HostObject.h"
-#include "Host/TestBench/HostCall.h"
 
 #include "PluginAPI/HostInterfaces.h"
 

@@ -8,13 +8,13 @@
 // "ICore.GetVersion"). The host owns every service for its whole life. Host thread only.
 #pragma once
 
+#include "Host/Services/HostCall.h"
 #include "Host/Services/HostKernel.h"
 #include "Host/Services/HostMenu.h"
 #include "Host/Services/HostObject.h"
 #include "Host/Services/HostServer.h"
 #include "Host/Services/HostWindows.h"
 #include "Host/TestBench/FaultPlan.h"
-#include "Host/TestBench/HostCall.h"
 
 #include <set>
 #include <string>

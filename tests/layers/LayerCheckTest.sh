@@ -32,7 +32,7 @@ expect() {
 expect fail Platform/ErrorInfo.h PluginAPI/IInterface.h \
     "Platform/ErrorInfo.h:2: includes PluginAPI/IInterface.h from PluginAPI, which Platform may not use"
 expect fail Toolkit/Form.cpp PluginAPI/Plugins/Helpers.h "which Toolkit may not use"
-expect fail Host/TestBench/HostCall.cpp Toolkit/Form.h "which Host/TestBench may not use"
+expect fail Host/TestBench/FaultPlan.cpp Toolkit/Form.h "which Host/TestBench may not use"
 expect fail Stray/Unit.cpp Platform/Files.h "Stray/Unit.cpp: lies in no layer"
 expect pass Toolkit/win32/Win32Form.cpp Platform/win32/WindowHandle.h
 expect pass Platform/qt/Icons.cpp Platform/qt/WindowHandle.h
@@ -42,7 +42,7 @@ expect pass Plugins/Corvane/posix/CurlTransport.cpp Plugins/Corvane/HttpTranspor
 # The levels inside the Host layer.
 expect fail Host/SqlDialect/SqlDialect.cpp Host/Logbook/Logbook.h \
     "Host/SqlDialect/SqlDialect.cpp:2: includes Host/Logbook/Logbook.h from Host/Logbook, which Host/SqlDialect may not use"
-expect fail Host/AdifFiles/AdifFiles.cpp Host/TestBench/HostCall.h "which Host/AdifFiles may not use"
+expect fail Host/AdifFiles/AdifFiles.cpp Host/TestBench/FaultPlan.h "which Host/AdifFiles may not use"
 expect fail Host/Services/HostServer.h Host/App/Session.h "which Host/Services may not use"
 expect fail Host/RefHost.cpp Platform/Files.h "Host/RefHost.cpp: lies in no layer"
 expect fail Toolkit/Form.cpp Host/Errors/HostError.h "which Toolkit may not use"

@@ -1,4 +1,4 @@
-#include "Host/TestBench/HostCall.h"
+#include "Host/Services/HostCall.h"
 
 #include "Host/Errors/HostError.h"
 #include "Platform/Locale.h"

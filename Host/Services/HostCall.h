@@ -13,9 +13,9 @@
 // is also reported to the observer (HostEvents.h), on entry and on return. Host thread only.
 #pragma once
 
+#include "Host/Services/HostEvents.h"
 #include "Host/TestBench/CallCounts.h"
 #include "Host/TestBench/FaultPlan.h"
-#include "Host/TestBench/HostEvents.h"
 
 #include "Platform/PlatformTypes.h"
 
