@@ -40,6 +40,8 @@ corvane_identity_version(CORVANE_IDENTITY_VERSION ${PROJECT_VERSION_MAJOR}
                          ${PROJECT_VERSION_MINOR} ${PROJECT_VERSION_PATCH} ${CORVANE_BUILD})
 set(CORVANE_VENDOR "The Corvane developers")
 set(CORVANE_COPYRIGHT "Copyright (c) 2026 ${CORVANE_VENDOR}")
+set(CORVANE_HOMEPAGE "https://corvane.example.org/")
+set(CORVANE_EMAIL "corvane@example.org")
 
 set(CORVANE_GENERATED_INCLUDE_DIR ${PROJECT_BINARY_DIR}/generated)
 configure_file(${PROJECT_SOURCE_DIR}/Platform/Version.h.in

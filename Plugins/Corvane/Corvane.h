@@ -31,8 +31,8 @@ constexpr std::u16string_view Name = u"Verify logbook with LotW user inbox";
 constexpr std::u16string_view Version = u"" CORVANE_IDENTITY_VERSION_TEXT;
 constexpr LONG Category = 1;
 constexpr std::u16string_view Copyright = u"" CORVANE_COPYRIGHT_TEXT;
-constexpr std::u16string_view HomePage = u"https://corvane.example.org/";
-constexpr std::u16string_view Email = u"corvane@example.org";
+constexpr std::u16string_view HomePage = u"" CORVANE_HOMEPAGE_TEXT;
+constexpr std::u16string_view Email = u"" CORVANE_EMAIL_TEXT;
 } // namespace PluginIdentity
 
 // The oldest host core the plug-in works with, in the host's numbering of its own releases

@@ -1,6 +1,7 @@
 // The plug-in as a host meets it: the library is loaded by file name and its two exports are
 // found by name, then the plug-in object is driven through its interfaces with a fake host.
 #include "Platform/SysString.h"
+#include "Platform/Version.h"
 #include "PluginAPI/PluginInterfaces.h"
 #include "tests/frame/LoadedPlugin.h"
 #include "tests/support/FakeHost.h"
@@ -210,10 +211,10 @@ TEST_F(PluginTest, IdentityIsAnsweredBeforeAndAfterShutdown) {
     };
     const TCase cases[] = {
         {"GetName", &IPlugin::GetName, kName},
-        {"GetVersion", &IPlugin::GetVersion, u"1.04.019 (1905)"},
-        {"GetCopyright", &IPlugin::GetCopyright, u"Copyright (c) 2026 The Corvane developers"},
-        {"GetHomePage", &IPlugin::GetHomePage, u"https://corvane.example.org/"},
-        {"GetEmail", &IPlugin::GetEmail, u"corvane@example.org"},
+        {"GetVersion", &IPlugin::GetVersion, u"" CORVANE_IDENTITY_VERSION_TEXT},
+        {"GetCopyright", &IPlugin::GetCopyright, u"" CORVANE_COPYRIGHT_TEXT},
+        {"GetHomePage", &IPlugin::GetHomePage, u"" CORVANE_HOMEPAGE_TEXT},
+        {"GetEmail", &IPlugin::GetEmail, u"" CORVANE_EMAIL_TEXT},
     };
     IPlugin* plugin = Start(FHost);
     ASSERT_NE(plugin, nullptr);
