@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, builds everything under AddressSanitizer and
 # UndefinedBehaviorSanitizer, runs the whole suite, then the fuzz targets for a fixed run count,
-# then cross-builds the Windows DLL and runs its suite under Wine, then builds the Debian package
-# and the Windows zip and tries them.
+# then cross-builds the Windows DLL and runs its suite under Wine, then builds the project as a
+# newcomer does (CMake's default generator, no preset), the Debian package from that build and
+# the Windows zip, and tries them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,5 +28,5 @@ ctest --preset fuzz
 # loopback report service they download from.
 bash scripts/wine-tests.sh
 
-# The Debian package and the Windows zip, built and tried as users get them.
+# The plain build, the Debian package and the Windows zip, built and tried as users get them.
 bash scripts/package-tests.sh
