@@ -80,13 +80,15 @@ file(MAKE_DIRECTORY ${packaging_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/refhost.desktop DESTINATION share/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/refhost.svg
         DESTINATION share/icons/hicolor/scalable/apps)
-# The package's own changelog (Debian's format, compressed as Debian's policy asks), beside
-# the project's CHANGELOG.md, and the licence as its copyright file.
+# The package's own changelog (Debian's format, compressed as Debian's policy asks, its
+# maintainer the project's one address), beside the project's CHANGELOG.md, and the licence as
+# its copyright file.
 set(changelog ${packaging_dir}/changelog)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${changelog}.txt @ONLY)
 add_custom_command(OUTPUT ${changelog}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog}
+    COMMAND ${CMAKE_COMMAND} -E copy ${changelog}.txt ${changelog}
     COMMAND gzip -9nf ${changelog}
-    DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+    DEPENDS ${changelog}.txt
     VERBATIM)
 add_custom_target(refhost-changelog ALL DEPENDS ${changelog}.gz)
 add_dependencies(packaged refhost-changelog)

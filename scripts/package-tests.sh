@@ -50,8 +50,8 @@ cmake --build "$plain" -j "$jobs"
 section "Debian package"
 version=$(version_of "$plain")
 # The package's own changelog has an entry for the version it carries.
-latest=$(dpkg-parsechangelog -l packaging/changelog -S Version)
-[[ $latest == "$version" ]] || fail "packaging/changelog begins with $latest, not $version"
+latest=$(dpkg-parsechangelog -l packaging/changelog.in -S Version)
+[[ $latest == "$version" ]] || fail "packaging/changelog.in begins with $latest, not $version"
 rm -f "$plain"/refhost_*.deb "$plain"/refhost-dbgsym_*.ddeb
 (cd "$plain" && cpack -G DEB)
 deb=$plain/refhost_${version}_amd64.deb
