@@ -19,6 +19,10 @@ std::u16string ErrorLogPath(std::u16string_view pluginName, std::u16string_view 
     return std::u16string(downloadFolder) + u"\\" + ChangeFileExt(pluginName, u".err");
 }
 
+std::u16string KeptReportPath(std::u16string_view pluginName, std::u16string_view downloadFolder) {
+    return std::u16string(downloadFolder) + u"\\" + ChangeFileExt(pluginName, u".adi");
+}
+
 std::u16string RunSummary(int recordCount, const TReconcileCounters& counters) {
     std::u16string summary = u"All:" + IntToStr(recordCount);
     if (counters.Updated > 0)
@@ -37,14 +41,18 @@ bool TVerificationRun::Execute() {
     IHostKernel& kernel = FView.HostKernel();
     IHostServer& server = FView.HostServer();
     const std::u16string pluginName = GetHostValue(kernel, u"PLUGIN.NAME");
-    const std::u16string errorLogPath = ErrorLogPath(pluginName, GetHostValue(kernel, u"DOWNLOAD"));
-    if (Platform::FileExists(errorLogPath))
-        (void)Platform::RemoveFile(
-            errorLogPath); // a log that cannot be deleted is no reason to stop
+    const std::u16string downloadFolder = GetHostValue(kernel, u"DOWNLOAD");
+    const std::u16string errorLogPath = ErrorLogPath(pluginName, downloadFolder);
+    const std::u16string reportPath = KeptReportPath(pluginName, downloadFolder);
+    // A file that cannot be deleted is no reason to stop.
+    for (const std::u16string* previous : {&errorLogPath, &reportPath})
+        if (Platform::FileExists(*previous))
+            (void)Platform::RemoveFile(*previous);
     const std::u16string logKey = GetHostValue(kernel, u"LOG.TABLE");
 
     TQueryHandle query(server);
-    const std::optional<std::u16string> summary = Process(logKey, query.Get(), errorLogPath);
+    const std::optional<std::u16string> summary =
+        Process(logKey, query.Get(), errorLogPath, reportPath);
     query.Free();
     FView.ShowProgress(0);
 
@@ -58,7 +66,8 @@ bool TVerificationRun::Execute() {
 }
 
 std::optional<std::u16string> TVerificationRun::Process(const std::u16string& logKey, LONG query,
-                                                        const std::u16string& errorLogPath) {
+                                                        const std::u16string& errorLogPath,
+                                                        const std::u16string& reportPath) {
     // The date fields are read once, so that the window cleared is the window downloaded.
     const TDateFieldValue from = FView.FromField();
     const TDateFieldValue until = FView.UntilField();
@@ -84,6 +93,11 @@ std::optional<std::u16string> TVerificationRun::Process(const std::u16string& lo
             true);
         return std::nullopt;
     }
+    if (const int error = Platform::ReplaceFileBytes(reportPath, response.Body))
+        FView.MsgProgress(1,
+                          u"The report could not be kept in " + reportPath + u": " +
+                              Platform::FileErrorText(error),
+                          true);
     TReportReader reader;
     reader.ReadBody(response.Body);
     // The body is no longer needed. (Assigning an empty response would keep the body's storage:

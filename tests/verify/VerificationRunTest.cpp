@@ -28,6 +28,10 @@ protected:
         return TVerificationRun(FView, FNetwork.Factory()).Execute();
     }
     std::string ErrorLogPath() const { return FDir.File("Corvane.err"); }
+    std::string KeptReport() const {
+        std::ifstream file(FDir.File("Corvane.adi"), std::ios::binary);
+        return file ? std::string{std::istreambuf_iterator<char>(file), {}} : "(none)";
+    }
     bool Sent(std::string_view prefix) const {
         return std::any_of(FEvents.begin(), FEvents.end(),
                            [&](const std::string& event) { return event.starts_with(prefix); });
@@ -113,8 +117,33 @@ TEST(RunSummary, ListsOnlyCountersAboveZero) {
 
 TEST(ErrorLogPath, ReplacesTheExtensionOfTheFileName) {
     EXPECT_EQ(U8(ErrorLogPath(u"Corvane.ext", u"C:\\Dl")), "C:\\Dl\\Corvane.err");
+    EXPECT_EQ(U8(KeptReportPath(u"Corvane.ext", u"C:\\Dl")), "C:\\Dl\\Corvane.adi");
     EXPECT_EQ(U8(ErrorLogPath(u"Corvane", u"C:\\Dl")), "C:\\Dl\\Corvane.err");
     EXPECT_EQ(U8(ErrorLogPath(u"v1.2\\Corvane", u"D")), "D\\v1.2\\Corvane.err");
+}
+
+// The report a run received is kept in the download folder as it came, for the user to look
+// at; a run that received none, or a web page, leaves none, not even the previous run's.
+TEST_F(VerificationRunTest, KeepsTheReportItReceived) {
+    const std::string report =
+        Report(Header + NumRec(1), {Record("K1A", "40M", "CW", "20180630", "123456")});
+    const struct {
+        const char* name;
+        THttpResponse response;
+        std::string kept;
+    } cases[] = {
+        {"a report", Received(report), report},
+        {"a bad report", Received(Report(NumRec(3), {report})), Report(NumRec(3), {report})},
+        {"a web page", Received("<HTML>Username/password incorrect</HTML>"), "(none)"},
+        {"no answer", THttpResponse{}, "(none)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(FDir.File("Corvane.adi")) << "the previous run's report";
+        FNetwork.FResponse = c.response;
+        (void)TVerificationRun(FView, FNetwork.Factory()).Execute();
+        EXPECT_EQ(KeptReport(), c.kept);
+    }
 }
 
 // The clear step's line names the count the host gave, "selected" without one, and is left out
