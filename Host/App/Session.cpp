@@ -1,6 +1,7 @@
 #include "Host/App/Session.h"
 
 #include "Host/App/Folders.h"
+#include "Host/App/Wording.h"
 #include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
 
@@ -142,13 +143,14 @@ bool TSession::Stop() {
         clean = false;
     }
     if (const LONG held = FHost->OutstandingReferences(); held != 0) {
-        std::cerr << "refhost: the plug-in still holds " << held
-                  << " references to the host after its shutdown" << std::endl;
+        std::cerr << "refhost: the plug-in still holds " << Counted(held, "reference")
+                  << " to the host after its shutdown" << std::endl;
         clean = false;
     }
     if (!FHost->Menu().Items().empty()) {
-        std::cerr << "refhost: the plug-in left " << FHost->Menu().Items().size()
-                  << " items in the menu" << std::endl;
+        std::cerr << "refhost: the plug-in left "
+                  << Counted(static_cast<long long>(FHost->Menu().Items().size()), "item")
+                  << " in the menu" << std::endl;
         FHost->Menu().AbandonListeners();
         clean = false;
     }
@@ -157,7 +159,7 @@ bool TSession::Stop() {
     for (const TFault& fault : FHost->Faults().Unfired(calls)) {
         std::cerr << "refhost: warning: the fault at call " << fault.Call << " of "
                   << fault.Operation << " never fired; it was called "
-                  << calls.Calls(fault.Operation) << " times" << std::endl;
+                  << Counted(calls.Calls(fault.Operation), "time") << std::endl;
     }
     return clean;
 }
