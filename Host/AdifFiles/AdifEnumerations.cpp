@@ -26,7 +26,8 @@ constexpr TBandEdge BandPlan[] = {
     {134000.0, 149000.0, u"2MM"}, {241000.0, 250000.0, u"1MM"}, {300000.0, 7500000.0, u"SUBMM"},
 };
 
-// ADIF's Mode and Submode enumerations, the import-only names among them.
+// ADIF's Mode and Submode enumerations, the import-only names among them, and the few names
+// logging programs write in their place.
 // clang-format off
 constexpr std::u16string_view AdifModeNames[] = {
     // The modes.
@@ -96,6 +97,9 @@ constexpr std::u16string_view AdifModeNames[] = {
     u"THRBX", u"THRBX1", u"THRBX2", u"THRBX4", u"THROB1", u"THROB2", u"THROB4",
     // TOR
     u"AMTORFEC", u"GTOR", u"NAVTEX", u"SITORB",
+    // Outside the enumerations: names logging programs write for a submode of PSK or MFSK. A
+    // log full of them is no log to warn of.
+    u"BPSK31", u"BPSK63", u"BPSK125", u"FT2",
 };
 // clang-format on
 

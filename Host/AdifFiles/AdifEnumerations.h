@@ -2,8 +2,9 @@
 //
 // A band is one of ADIF's Band enumeration ("20M", "70CM"), each a range of frequencies; a mode
 // is one of the Mode enumeration ("SSB", "MFSK") or of its Submode enumeration ("USB", "FT4"),
-// which logging programs write as the mode. Names are given in upper case, as the import stores
-// them. Read-only data; thread-safe.
+// which logging programs write as the mode, or one of the few names they write for a submode
+// that ADIF lists under another ("BPSK31" for PSK31). Names are given in upper case, as the
+// import stores them. Read-only data; thread-safe.
 #pragma once
 
 #include <optional>

@@ -202,13 +202,15 @@ TEST(AdifImport, TakesTheLengthThatEndsTheValueAtTheNextTag) {
     }
 }
 
-// ADIF's bands and modes, submodes written as the mode among them, pass without a warning.
+// ADIF's bands and modes, submodes and the names logs write for them written as the mode among
+// them, pass without a warning.
 TEST(AdifImport, KnowsAdifBandsAndModes) {
     for (const char16_t* band : {u"2190M", u"20M", u"1.25M", u"70CM", u"SUBMM"})
         EXPECT_TRUE(IsAdifBand(band));
     for (const char16_t* band : {u"20", u"???", u"20m", u"11M"})
         EXPECT_FALSE(IsAdifBand(band));
-    for (const char16_t* mode : {u"SSB", u"USB", u"FT8", u"FT4", u"MFSK", u"JS8", u"OLIVIA 8/250"})
+    for (const char16_t* mode :
+         {u"SSB", u"USB", u"FT8", u"FT4", u"MFSK", u"JS8", u"OLIVIA 8/250", u"BPSK31"})
         EXPECT_TRUE(IsAdifMode(mode));
     for (const char16_t* mode : {u"???", u"DATA", u"PHONE", u"ssb", u""})
         EXPECT_FALSE(IsAdifMode(mode));
