@@ -221,8 +221,6 @@ int RunVerify(const TOptions& options, const TProgram& program) {
                       << " calls)" << std::endl;
         ok = session.Stop() && ok;
         return ok ? ExitDone : ExitFailed;
-    } catch (const std::invalid_argument&) {
-        throw;
     } catch (const std::exception& e) {
         std::cerr << "refhost verify: " << e.what() << std::endl;
         return ExitFailed;
@@ -254,8 +252,6 @@ int RunGui(const TOptions& options, const TProgram& program) {
         }
         const int status = QApplication::exec();
         return session.Stop() ? status : ExitFailed;
-    } catch (const std::invalid_argument&) {
-        throw;
     } catch (const std::exception& e) {
         std::cerr << "refhost gui: " << e.what() << std::endl;
         return ExitFailed;
