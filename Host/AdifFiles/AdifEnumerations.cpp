@@ -26,16 +26,16 @@ constexpr TBandEdge BandPlan[] = {
     {134000.0, 149000.0, u"2MM"}, {241000.0, 250000.0, u"1MM"}, {300000.0, 7500000.0, u"SUBMM"},
 };
 
-// ADIF's Mode and Submode enumerations, the import-only names among them, and the few names
-// logging programs write in their place.
+// ADIF's Mode and Submode enumerations (3.1.6), the import-only names among them, and the few
+// names logging programs write in their place.
 // clang-format off
 constexpr std::u16string_view AdifModeNames[] = {
     // The modes.
     u"AM", u"ARDOP", u"ATV", u"CHIP", u"CLO", u"CONTESTI", u"CW", u"DIGITALVOICE", u"DOMINO",
-    u"DYNAMIC", u"FAX", u"FM", u"FSK441", u"FT8", u"HELL", u"ISCAT", u"JT4", u"JT6M", u"JT9",
-    u"JT44", u"JT65", u"MFSK", u"MSK144", u"MT63", u"OLIVIA", u"OPERA", u"PAC", u"PAX", u"PKT",
-    u"PSK", u"PSK2K", u"Q15", u"QRA64", u"ROS", u"RTTY", u"RTTYM", u"SSB", u"SSTV", u"T10", u"THOR",
-    u"THRB", u"TOR", u"V4", u"VOI", u"WINMOR", u"WSPR",
+    u"DYNAMIC", u"FAX", u"FM", u"FSK", u"FSK441", u"FT8", u"HELL", u"ISCAT", u"JT4", u"JT6M",
+    u"JT9", u"JT44", u"JT65", u"MFSK", u"MSK144", u"MT63", u"MTONE", u"OLIVIA", u"OPERA", u"PAC",
+    u"PAX", u"PKT", u"PSK", u"PSK2K", u"Q15", u"QRA64", u"ROS", u"RTTY", u"RTTYM", u"SSB", u"SSTV",
+    u"T10", u"THOR", u"THRB", u"TOR", u"V4", u"VOI", u"WINMOR", u"WSPR",
     // The submodes, under their modes.
     // CHIP
     u"CHIP64", u"CHIP128",
@@ -48,8 +48,11 @@ constexpr std::u16string_view AdifModeNames[] = {
     u"DOMINOEX", u"DOMINOF",
     // DYNAMIC
     u"VARA HF", u"VARA SATELLITE", u"VARA FM 1200", u"VARA FM 9600",
+    // FSK
+    u"SCAMP_FAST", u"SCAMP_SLOW", u"SCAMP_VSLOW",
     // HELL
-    u"FMHELL", u"FSKHELL", u"HELL80", u"HELLX5", u"HELLX9", u"HFSK", u"PSKHELL", u"SLOWHELL",
+    u"FMHELL", u"FSKH105", u"FSKH245", u"FSKHELL", u"HELL80", u"HELLX5", u"HELLX9", u"HFSK",
+    u"PSKHELL", u"SLOWHELL",
     // ISCAT
     u"ISCAT-A", u"ISCAT-B",
     // JT4
@@ -63,6 +66,8 @@ constexpr std::u16string_view AdifModeNames[] = {
     u"FSQCALL", u"FST4", u"FST4W", u"FT4", u"JS8", u"JTMS", u"MFSK4", u"MFSK8", u"MFSK11",
     u"MFSK16", u"MFSK22", u"MFSK31", u"MFSK32", u"MFSK64", u"MFSK64L", u"MFSK128", u"MFSK128L",
     u"Q65",
+    // MTONE
+    u"SCAMP_OO", u"SCAMP_OO_SLW",
     // OLIVIA
     u"OLIVIA 4/125", u"OLIVIA 4/250", u"OLIVIA 8/250", u"OLIVIA 8/500", u"OLIVIA 16/500",
     u"OLIVIA 16/1000", u"OLIVIA 32/1000",

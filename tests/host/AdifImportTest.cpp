@@ -210,7 +210,7 @@ TEST(AdifImport, KnowsAdifBandsAndModes) {
     for (const char16_t* band : {u"20", u"???", u"20m", u"11M"})
         EXPECT_FALSE(IsAdifBand(band));
     for (const char16_t* mode :
-         {u"SSB", u"USB", u"FT8", u"FT4", u"MFSK", u"JS8", u"OLIVIA 8/250", u"BPSK31"})
+         {u"SSB", u"USB", u"FT8", u"FT4", u"MFSK", u"JS8", u"OLIVIA 8/250", u"SCAMP_OO", u"BPSK31"})
         EXPECT_TRUE(IsAdifMode(mode));
     for (const char16_t* mode : {u"???", u"DATA", u"PHONE", u"ssb", u""})
         EXPECT_FALSE(IsAdifMode(mode));
