@@ -95,7 +95,7 @@ for _ in 1 2 3; do
     transfer=$(awk -v a="$t" -v b="${transfer:-$t}" 'BEGIN {print (a < b ? a : b)}')
 done
 read -r peak_kb timing < <(verify "$work/log.sqlite")
-summary=$(grep -o 'All:[^(]*' "$work/verify.out" | tail -n 1 | sed 's/ *$//')
+summary=$(grep -o '^\* Done\. All:[^(]*' "$work/verify.out" | tail -n 1 | sed 's/^\* Done\. //; s/ *$//')
 
 # timing: run R s, inside host calls H s (N calls)
 run=$(sed -E 's/.*run ([0-9.e+-]+) s.*/\1/' <<<"$timing")

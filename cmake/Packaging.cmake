@@ -6,10 +6,10 @@
 # bin/, and the plug-in, the platform libraries it and refhost load and the links to the TLS
 # library files that the plug-in checks for go to lib/corvane, found through a run path relative
 # to the binary; refhost reads that folder as its application folder when installed
-# (Host/App/Folders.h). A desktop entry with its icon starts "refhost gui", and a manual page
-# describes the program. The package's dependencies are what dpkg-shlibdeps finds the binaries
-# need; CPack strips the binaries and puts their debug information into a second package,
-# refhost-dbgsym, found by the binaries' build IDs.
+# (Host/App/Folders.h). A desktop entry with its icon starts "refhost gui", and a manual page,
+# written by hand beside the program, describes it. The package's dependencies are what
+# dpkg-shlibdeps finds the binaries need; CPack strips the binaries and puts their debug
+# information into a second package, refhost-dbgsym, found by the binaries' build IDs.
 #
 #   cmake -S . -B build && cmake --build build && cd build && cpack -G DEB
 #   (or the release preset: cmake --preset release && cmake --build --preset release, in
@@ -95,22 +95,10 @@ add_dependencies(packaged refhost-changelog)
 install(FILES ${changelog}.gz ${PROJECT_SOURCE_DIR}/CHANGELOG.md DESTINATION share/doc/refhost)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION share/doc/refhost RENAME copyright)
 
-find_program(HELP2MAN help2man)
-if(HELP2MAN)
-    set(manual ${packaging_dir}/refhost.1)
-    add_custom_command(OUTPUT ${manual}.gz
-        COMMAND ${HELP2MAN} --no-info --section 1 --output ${manual}
-                --name "reference host: an ADIF logbook that verifies against LoTW"
-                $<TARGET_FILE:refhost>
-        COMMAND gzip -9nf ${manual}
-        DEPENDS refhost
-        VERBATIM)
-    add_custom_target(refhost-manual ALL DEPENDS ${manual}.gz)
-    add_dependencies(packaged refhost-manual)
-    install(FILES ${manual}.gz DESTINATION share/man/man1)
-else()
-    message(WARNING "help2man not found: refhost is installed without its manual page")
-endif()
+# The manual page, rendered beside the program (Host/App/CMakeLists.txt).
+add_dependencies(packaged refhost-manual)
+get_target_property(REFHOST_MANUAL_PAGE refhost-manual MANUAL_PAGE)
+install(FILES ${REFHOST_MANUAL_PAGE} DESTINATION share/man/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_PACKAGE_NAME refhost)

@@ -4,9 +4,10 @@
 #
 # Installs what is missing, builds what is missing (release), writes a sample logbook and its
 # LoTW report into build/demo/, makes a throwaway certificate authority for the service, starts
-# the service on 127.0.0.1, runs "refhost verify" headless and shows the logbook's marks before
-# and after, the progress log, the journal line, the host command, the error log, the saved
-# settings and the dialog's screenshot. Exits 0 when the verification succeeded.
+# the service on 127.0.0.1, runs "refhost verify" headless (with --verbose, for the host's
+# traces) and shows the logbook's marks before and after, the progress log, the journal line,
+# the host command, the error log, the saved settings and the dialog's screenshot. Exits 0 when
+# the verification succeeded.
 # CORVANE_BUILD_DIR names another (already configured) build folder to use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -90,11 +91,11 @@ section "Verification (refhost verify, the dialog driven headless)"
 status=0
 "$refhost" verify --db "$db" --log "$log" --log-name "Sample log" --operator "$operator" \
     --login "$login" --password-file "$password_file" --app-dir "$work/app" --download-dir "$work" \
-    --resource "$resource" --screenshot "$work/dialog.png" \
+    --resource "$resource" --screenshot "$work/dialog.png" --verbose \
     >"$work/verify.out" 2>"$work/verify.err" || status=$?
 stop_report_service
 
-echo "Progress log:"
+echo "Progress log, and what its counters mean:"
 grep -v -E '^(journal|message|command): ' "$work/verify.out" | indent
 echo
 echo "Journal line:"
@@ -105,7 +106,8 @@ if grep -q '^message: ' "$work/verify.out"; then
     echo "Messages shown to the user:"
     sed -n 's/^message: /   /p' "$work/verify.out"
 fi
-# Qt's remarks about the headless platform are no news; anything else is shown.
+# Qt's remarks about the headless platform, which --verbose lets through, are no news; anything
+# else is shown.
 problems=$(grep -v -E 'propagateSizeHints|XDG_RUNTIME_DIR' "$work/verify.err" || true)
 [[ -z $problems ]] || { echo "Problems reported:"; echo "$problems" | indent; }
 echo "Request the service received (query string):"

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing; with
 # arguments, the packages named instead.
 # The dialog is drawn with DejaVu Sans Condensed when the system has no Tahoma. The packages are
-# made with dpkg-shlibdeps (dpkg-dev) and file and checked with lintian, the manual page with
-# help2man; unzip opens the Windows package.
+# made with dpkg-shlibdeps (dpkg-dev) and file and checked with lintian; man (man-db, with groff)
+# checks the manual page; unzip opens the Windows package.
 set -euo pipefail
 
 packages=(
@@ -12,7 +12,7 @@ packages=(
     qt6-base-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev openssl libcpp-httplib-dev
     xvfb xauth curl time
     fontconfig fonts-dejavu-core fonts-dejavu-extra
-    dpkg-dev file lintian help2man unzip
+    dpkg-dev file lintian man-db unzip
 )
 
 if (($#)); then

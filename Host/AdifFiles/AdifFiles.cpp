@@ -1,7 +1,6 @@
 #include "Host/AdifFiles/AdifFiles.h"
 
 #include "Host/AdifFiles/AdifExport.h"
-#include "Host/AdifFiles/AdifImport.h"
 #include "Host/Errors/HostError.h"
 
 #include <cerrno>
@@ -13,23 +12,37 @@
 
 namespace RefHost {
 
-TImportSummary ImportAdifFiles(TLogbook& logbook, const std::u16string& logName,
-                               const std::vector<std::string>& paths) {
-    TImportSummary summary;
-    std::vector<TQsoRecord> qsos;
+TAdifImport ReadAdifFiles(const std::vector<std::string>& paths, const std::u16string& logName) {
+    TAdifImport all;
     for (const auto& path : paths) {
         std::ifstream file(path, std::ios::binary);
         std::ostringstream text;
         if (!(file && text << file.rdbuf()))
             throw EAdifImportError(path + ": cannot be read");
-        auto read = ReadAdifQsos(text.str(), logName, path);
-        summary.Skipped.insert(summary.Skipped.end(), read.Skipped.begin(), read.Skipped.end());
-        qsos.insert(qsos.end(), std::make_move_iterator(read.Qsos.begin()),
-                    std::make_move_iterator(read.Qsos.end()));
+        TAdifImport read = ReadAdifQsos(text.str(), logName, path);
+        auto append = [](auto& to, auto& from) {
+            to.insert(to.end(), std::make_move_iterator(from.begin()),
+                      std::make_move_iterator(from.end()));
+        };
+        append(all.Qsos, read.Qsos);
+        append(all.Skipped, read.Skipped);
+        append(all.Warnings, read.Warnings);
     }
-    summary.Read = qsos.size();
-    summary.Added = logbook.AddQsos(qsos);
+    return all;
+}
+
+TImportSummary AddAdifQsos(TLogbook& logbook, TAdifImport read) {
+    TImportSummary summary;
+    summary.Read = read.Qsos.size();
+    summary.Added = logbook.AddQsos(read.Qsos);
+    summary.Skipped = std::move(read.Skipped);
+    summary.Warnings = std::move(read.Warnings);
     return summary;
+}
+
+TImportSummary ImportAdifFiles(TLogbook& logbook, const std::u16string& logName,
+                               const std::vector<std::string>& paths) {
+    return AddAdifQsos(logbook, ReadAdifFiles(paths, logName));
 }
 
 std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,

@@ -1,6 +1,8 @@
 #include "Host/AdifFiles/AdifImport.h"
 
+#include "Host/AdifFiles/AdifEnumerations.h"
 #include "Host/AdifFiles/AdifExport.h"
+#include "Host/AdifFiles/AdifText.h"
 
 #include "Platform/Locale.h"
 
@@ -26,11 +28,6 @@ std::string_view Trim(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    // The converters replace what is not UTF-8, so only valid text survives the round trip.
-    return Platform::Utf16ToUtf8(Platform::Utf8ToUtf16(bytes)) == bytes;
-}
-
 // One field as the file holds it.
 struct TRawField {
     std::string Name; // upper case
@@ -54,7 +51,7 @@ struct TRawRecord {
 // Splits the text after any header into records.
 class TRecordScanner {
 public:
-    TRecordScanner(std::string_view text, bool utf8) : FText(text), FUtf8(utf8) {}
+    explicit TRecordScanner(std::string_view text) : FText(text) {}
 
     // The records, the last one included when it lacks its <EOR> (then broken).
     std::vector<TRawRecord> Records() {
@@ -128,24 +125,18 @@ private:
         }
     }
 
-    // The end of a value of `length` at `start`: `length` bytes, unless the file is UTF-8 and
-    // `length` characters end the value where the next tag begins while the bytes do not.
+    // The end of a value of `length` at `start`: `length` bytes, unless `length` characters end
+    // the value where the next tag begins while the bytes do not.
     std::size_t DataEnd(std::size_t start, std::size_t length) const {
         const std::size_t byteEnd = start + length;
-        if (!FUtf8 || EndsCleanly(byteEnd))
+        if (EndsCleanly(byteEnd))
             return byteEnd;
-        std::size_t at = start;
-        for (std::size_t characters = 0; characters < length && at < FText.size(); ++characters)
-            for (++at; at < FText.size() && (FText[at] & 0xC0) == 0x80;)
-                ++at;
-        return EndsCleanly(at) ? at : byteEnd;
+        const std::size_t characterEnd = AfterCharacters(FText, start, length);
+        return EndsCleanly(characterEnd) ? characterEnd : byteEnd;
     }
 
-    // True when a value may end at `at`: not inside a character, and only blanks before the
-    // next tag.
+    // True when only blanks stand between `at` and the next tag or the end of the text.
     bool EndsCleanly(std::size_t at) const {
-        if (at < FText.size() && (FText[at] & 0xC0) == 0x80)
-            return false;
         const auto next = FText.find_first_not_of(" \t\r\n", at);
         return next == std::string_view::npos || FText[next] == '<';
     }
@@ -156,7 +147,6 @@ private:
     }
 
     std::string_view FText;
-    bool FUtf8;
     TRawRecord FCurrent;
     std::vector<TRawRecord> FRecords;
 };
@@ -207,26 +197,6 @@ std::optional<double> Megahertz(std::string_view text) {
     return value;
 }
 
-// The ADIF band plan, in MHz.
-struct TBandEdge {
-    double Low;
-    double High;
-    const char16_t* Name;
-};
-constexpr TBandEdge BandPlan[] = {
-    {0.1357, 0.1378, u"2190M"},   {0.472, 0.479, u"630M"},      {0.501, 0.504, u"560M"},
-    {1.8, 2.0, u"160M"},          {3.5, 4.0, u"80M"},           {5.06, 5.45, u"60M"},
-    {7.0, 7.3, u"40M"},           {10.1, 10.15, u"30M"},        {14.0, 14.35, u"20M"},
-    {18.068, 18.168, u"17M"},     {21.0, 21.45, u"15M"},        {24.89, 24.99, u"12M"},
-    {28.0, 29.7, u"10M"},         {40.0, 45.0, u"8M"},          {50.0, 54.0, u"6M"},
-    {54.000001, 69.9, u"5M"},     {70.0, 71.0, u"4M"},          {144.0, 148.0, u"2M"},
-    {222.0, 225.0, u"1.25M"},     {420.0, 450.0, u"70CM"},      {902.0, 928.0, u"33CM"},
-    {1240.0, 1300.0, u"23CM"},    {2300.0, 2450.0, u"13CM"},    {3300.0, 3500.0, u"9CM"},
-    {5650.0, 5925.0, u"6CM"},     {10000.0, 10500.0, u"3CM"},   {24000.0, 24250.0, u"1.25CM"},
-    {47000.0, 47200.0, u"6MM"},   {75500.0, 81000.0, u"4MM"},   {119980.0, 123000.0, u"2.5MM"},
-    {134000.0, 149000.0, u"2MM"}, {241000.0, 250000.0, u"1MM"}, {300000.0, 7500000.0, u"SUBMM"},
-};
-
 // The columns a record's fields fill; every other field is kept in OtherFields.
 constexpr std::string_view ColumnFields[] = {
     "CALL", "QSO_DATE",   "TIME_ON",       "BAND",          "MODE",
@@ -239,10 +209,25 @@ bool FillsColumn(std::string_view name) {
     return false;
 }
 
+// A value as messages show it.
+std::string Shown(std::string_view bytes) {
+    return Platform::Utf16ToUtf8(DecodeAdifValue(bytes));
+}
+
+// The doubts a QSO's values leave: a band or mode that ADIF does not know.
+std::vector<std::string> Doubts(const TQsoRecord& qso) {
+    std::vector<std::string> doubts;
+    if (!IsAdifBand(qso.Band))
+        doubts.push_back("BAND \"" + Platform::Utf16ToUtf8(qso.Band) + "\" is not an ADIF band");
+    if (!qso.Mode.empty() && !IsAdifMode(qso.Mode))
+        doubts.push_back("MODE \"" + Platform::Utf16ToUtf8(qso.Mode) + "\" is not an ADIF mode");
+    return doubts;
+}
+
 // Turns records into QSOs, or into the reasons they are skipped.
 class TQsoMaker {
 public:
-    TQsoMaker(const std::u16string& logName, bool utf8) : FLogName(logName), FUtf8(utf8) {}
+    explicit TQsoMaker(const std::u16string& logName) : FLogName(logName) {}
 
     // The QSO of `record`; otherwise the reason in `why`.
     std::optional<TQsoRecord> Make(const TRawRecord& record, std::string& why) const {
@@ -261,24 +246,24 @@ public:
                 why = std::string("it has no ") + required;
                 return std::nullopt;
             }
-        qso.Call = Decode(Upper(text("CALL")));
+        qso.Call = DecodeAdifValue(Upper(text("CALL")));
         auto date = AdifDate(text("QSO_DATE"));
         if (!date) {
-            why = "QSO_DATE " + std::string(text("QSO_DATE")) + " is no date";
+            why = "QSO_DATE " + Shown(text("QSO_DATE")) + " is no date";
             return std::nullopt;
         }
         if (!SetAdifTime(*date, text("TIME_ON"))) {
-            why = "TIME_ON " + std::string(text("TIME_ON")) + " is no time";
+            why = "TIME_ON " + Shown(text("TIME_ON")) + " is no time";
             return std::nullopt;
         }
         qso.QsoDate = *date;
         if (!text("BAND").empty()) {
-            qso.Band = Decode(Upper(text("BAND")));
+            qso.Band = DecodeAdifValue(Upper(text("BAND")));
         } else if (const auto frequency = text("FREQ"); !frequency.empty()) {
             const auto megahertz = Megahertz(frequency);
             const auto band = megahertz ? BandOfFrequency(*megahertz) : std::nullopt;
             if (!band) {
-                why = "FREQ " + std::string(frequency) +
+                why = "FREQ " + Shown(frequency) +
                       (megahertz ? " is in no amateur band" : " is no number");
                 return std::nullopt;
             }
@@ -287,16 +272,16 @@ public:
             why = "it has neither BAND nor FREQ";
             return std::nullopt;
         }
-        qso.Mode = Decode(Upper(text("MODE")));
-        qso.Iota = Decode(text("IOTA"));
-        qso.GridSquare = Decode(text("GRIDSQUARE"));
+        qso.Mode = DecodeAdifValue(Upper(text("MODE")));
+        qso.Iota = DecodeAdifValue(text("IOTA"));
+        qso.GridSquare = DecodeAdifValue(text("GRIDSQUARE"));
         qso.LotwSent = Upper(text("LOTW_QSL_SENT")).starts_with('Y');
         const std::string received = Upper(text("LOTW_QSL_RCVD"));
         qso.LotwRcvd = received.starts_with('Y') || received.starts_with('V');
         if (const auto rdate = text("LOTW_QSLRDATE"); !rdate.empty()) {
             qso.LotwRcvdDate = AdifDate(rdate);
             if (!qso.LotwRcvdDate) {
-                why = "LOTW_QSLRDATE " + std::string(rdate) + " is no date";
+                why = "LOTW_QSLRDATE " + Shown(rdate) + " is no date";
                 return std::nullopt;
             }
         }
@@ -304,44 +289,26 @@ public:
         return qso;
     }
 
-    std::u16string Decode(std::string_view bytes) const {
-        if (FUtf8)
-            return Platform::Utf8ToUtf16(bytes);
-        std::u16string text(bytes.size(), u'\0'); // ISO 8859-1 is the first 256 code points
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            text[i] = static_cast<unsigned char>(bytes[i]);
-        return text;
-    }
-
 private:
     // The fields that fill no column, each once (its last value), in their order.
-    std::u16string OtherFields(const TRawRecord& record) const {
+    static std::u16string OtherFields(const TRawRecord& record) {
         std::u16string fields;
         for (const auto& field : record.Fields)
             if (!FillsColumn(field.Name) && !field.Data.empty() &&
                 record.Find(field.Name) == &field)
-                fields += AdifField(field.Name, Decode(field.Data), field.Type);
+                fields += AdifField(field.Name, DecodeAdifValue(field.Data), field.Type);
         return fields;
     }
 
     const std::u16string& FLogName;
-    bool FUtf8;
 };
 
 } // namespace
-
-std::optional<std::u16string> BandOfFrequency(double megahertz) {
-    for (const auto& band : BandPlan)
-        if (megahertz >= band.Low && megahertz <= band.High)
-            return band.Name;
-    return std::nullopt;
-}
 
 TAdifImport ReadAdifQsos(std::string_view text, const std::u16string& logName,
                          const std::string& source) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    const bool utf8 = IsValidUtf8(text);
     // A header of free text ends at the first <EOH>, whatever else it holds.
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first != std::string_view::npos && text[first] != '<') {
@@ -353,21 +320,22 @@ TAdifImport ReadAdifQsos(std::string_view text, const std::u16string& logName,
     }
 
     TAdifImport result;
-    const TQsoMaker maker(logName, utf8);
+    const TQsoMaker maker(logName);
     std::size_t number = 0;
-    for (const auto& record : TRecordScanner(text, utf8).Records()) {
+    for (const auto& record : TRecordScanner(text).Records()) {
         ++number;
+        const TRawField* call = record.Find("CALL");
+        const std::string place =
+            source + ": record " + std::to_string(number) + " (" +
+            (call && !Trim(call->Data).empty() ? Shown(Trim(call->Data)) : "no call sign") + ")";
         std::string why;
         if (auto qso = maker.Make(record, why)) {
+            for (const std::string& doubt : Doubts(*qso))
+                result.Warnings.push_back(place + " imported with a warning: " + doubt);
             result.Qsos.push_back(std::move(*qso));
-            continue;
+        } else {
+            result.Skipped.push_back(place + " skipped: " + why);
         }
-        const TRawField* call = record.Find("CALL");
-        const std::string shown = call && !Trim(call->Data).empty()
-                                      ? Platform::Utf16ToUtf8(maker.Decode(Trim(call->Data)))
-                                      : "no call sign";
-        result.Skipped.push_back(source + ": record " + std::to_string(number) + " (" + shown +
-                                 ") skipped: " + why);
     }
     return result;
 }

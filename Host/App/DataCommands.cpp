@@ -1,6 +1,7 @@
 // The verbs that work on the logbook alone: import, export and query.
 #include "Host/App/Commands.h"
-#include "Host/App/Options.h"
+#include "Host/App/LogbookCheck.h"
+#include "Host/App/Wording.h"
 
 #include "Host/AdifFiles/AdifFiles.h"
 #include "Host/AdifFiles/AdifImport.h"
@@ -9,6 +10,7 @@
 
 #include "Platform/Locale.h"
 
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 
@@ -31,81 +33,64 @@ std::string Shown(const TSqlValue& value) {
 
 } // namespace
 
-int RunImport(const TWords& words) {
-    TOptions options;
+int RunImport(const TOptions& options) {
+    const std::string path = options.Required("db");
+    const std::string log = options.Required("log");
+    const auto& files = options.Arguments(1, SIZE_MAX, "name at least one ADIF file to import");
     try {
-        options = TOptions::Parse(words, {"db", "log"}, {});
-        options.Required("db");
-        options.Required("log");
-        if (options.Positional().empty())
-            throw std::invalid_argument("name at least one ADIF file");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "refhost import: " << e.what() << "\n";
-        return 2;
-    }
-    try {
-        TLogbook logbook(options.Required("db"));
-        const auto summary = ImportAdifFiles(
-            logbook, Platform::Utf8ToUtf16(options.Required("log")), options.Positional());
+        // The files are read before the logbook is opened, so that a file that cannot be read
+        // leaves no new logbook behind.
+        TAdifImport read = ReadAdifFiles(files, Platform::Utf8ToUtf16(log));
+        const bool created = !ExistingLogKeys(path).has_value();
+        TLogbook logbook(path);
+        if (created)
+            std::cout << "created the logbook " << path << "\n";
+        const auto summary = AddAdifQsos(logbook, std::move(read));
         for (const auto& line : summary.Skipped)
             std::cerr << line << "\n";
-        std::cout << "added " << summary.Added << " QSOs to log " << options.Required("log");
+        for (const auto& line : summary.Warnings)
+            std::cerr << line << "\n";
+        std::cout << "added " << Counted(static_cast<long long>(summary.Added), "QSO") << " to log "
+                  << log;
         if (summary.Added != summary.Read)
             std::cout << " (" << summary.Read - summary.Added << " already present)";
         if (!summary.Skipped.empty())
-            std::cout << "; skipped " << summary.Skipped.size() << " records";
+            std::cout << "; skipped "
+                      << Counted(static_cast<long long>(summary.Skipped.size()), "record");
         std::cout << "\n";
-        return 0;
+        return ExitDone;
     } catch (const EAdifImportError& e) {
         std::cerr << "refhost import: " << e.what() << "; nothing was added\n";
     } catch (const EHostError& e) {
         std::cerr << "refhost import: " << e.what() << "\n";
     }
-    return 1;
+    return ExitFailed;
 }
 
-int RunExport(const TWords& words) {
-    TOptions options;
+int RunExport(const TOptions& options) {
+    const std::string db = options.Required("db");
+    const std::string log = options.Required("log");
+    const std::string path = options.Arguments(1, 1, "name the one ADIF file to write").front();
+    RequireLog(db, log);
     try {
-        options = TOptions::Parse(words, {"db", "log"}, {});
-        options.Required("db");
-        options.Required("log");
-        if (options.Positional().size() != 1)
-            throw std::invalid_argument("name exactly one ADIF file to write");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "refhost export: " << e.what() << "\n";
-        return 2;
-    }
-    const std::string& path = options.Positional().front();
-    try {
-        TLogbook logbook(options.Required("db"));
-        const std::size_t written =
-            ExportAdifFile(logbook, Platform::Utf8ToUtf16(options.Required("log")), path);
-        std::cout << "exported " << written << " QSOs of log " << options.Required("log") << " to "
-                  << path << "\n";
-        return 0;
+        TLogbook logbook(db);
+        const std::size_t written = ExportAdifFile(logbook, Platform::Utf8ToUtf16(log), path);
+        std::cout << "exported " << Counted(static_cast<long long>(written), "QSO") << " of log "
+                  << log << " to " << path << "\n";
+        return ExitDone;
     } catch (const EHostError& e) {
         std::cerr << "refhost export: " << e.what() << "\n";
     }
-    return 1;
+    return ExitFailed;
 }
 
-int RunQuery(const TWords& words) {
-    TOptions options;
+int RunQuery(const TOptions& options) {
+    const std::string db = options.Required("db");
+    const std::string select = options.Arguments(1, 1, "give exactly one SELECT statement").front();
+    RequireLogbook(db);
     try {
-        options = TOptions::Parse(words, {"db"}, {});
-        options.Required("db");
-        if (options.Positional().size() != 1)
-            throw std::invalid_argument("give exactly one SELECT statement");
-    } catch (const std::invalid_argument& e) {
-        std::cerr << "refhost query: " << e.what() << "\n";
-        return 2;
-    }
-    try {
-        TLogbook logbook(options.Required("db"));
-        const auto statement =
-            TranslateStatement(Platform::Utf8ToUtf16(options.Positional().front()));
-        const auto result = logbook.Query(statement);
+        TLogbook logbook(db);
+        const auto result = logbook.Query(TranslateStatement(Platform::Utf8ToUtf16(select)));
         auto line = [](const auto& cells, auto shown) {
             for (std::size_t i = 0; i < cells.size(); ++i)
                 std::cout << (i ? "\t" : "") << shown(cells[i]);
@@ -115,10 +100,10 @@ int RunQuery(const TWords& words) {
              [](const std::u16string& name) { return Platform::Utf16ToUtf8(name); });
         for (const auto& row : result.Rows)
             line(row, Shown);
-        return 0;
+        return ExitDone;
     } catch (const EHostError& e) {
         std::cerr << "refhost query: " << e.what() << "\n";
-        return 1;
+        return ExitFailed;
     }
 }
 

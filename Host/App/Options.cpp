@@ -1,7 +1,6 @@
 #include "Host/App/Options.h"
 
 #include <charconv>
-#include <stdexcept>
 
 namespace RefHost {
 
@@ -10,19 +9,30 @@ TOptions TOptions::Parse(const std::vector<std::string>& words, const std::set<s
     TOptions options;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (!word.starts_with("--")) {
+        if (word == "-h" || word == "--help") {
+            options.FFlags.insert("help");
+            continue;
+        }
+        if (!word.starts_with("-") || word == "-") {
             options.FPositional.push_back(word);
             continue;
         }
-        const std::string name = word.substr(2);
-        if (flags.contains(name)) {
+        const auto equals = word.find('=');
+        const std::string option = word.substr(0, equals);
+        const std::string name = word.starts_with("--") ? option.substr(2) : std::string();
+        if (flags.contains(name) && equals == std::string::npos) {
             options.FFlags.insert(name);
         } else if (valued.contains(name)) {
-            if (i + 1 == words.size())
-                throw std::invalid_argument("the option " + word + " needs a value");
-            options.FValues.emplace(name, words[++i]);
+            if (equals != std::string::npos)
+                options.FValues.emplace(name, word.substr(equals + 1));
+            else if (i + 1 < words.size())
+                options.FValues.emplace(name, words[++i]);
+            else
+                throw ECommandLineError("the option " + word + " needs a value");
+        } else if (flags.contains(name)) {
+            throw ECommandLineError("the option " + option + " takes no value");
         } else {
-            throw std::invalid_argument("unknown option " + word);
+            throw ECommandLineError("unknown option " + option);
         }
     }
     return options;
@@ -38,7 +48,7 @@ std::optional<std::string> TOptions::Value(const std::string& name) const {
 std::string TOptions::Required(const std::string& name) const {
     auto value = Value(name);
     if (!value)
-        throw std::invalid_argument("the option --" + name + " is required");
+        throw ECommandLineError("the option --" + name + " is required");
     return *value;
 }
 
@@ -64,6 +74,13 @@ std::vector<std::string> TOptions::Values(const std::string& name) const {
     for (auto it = range.first; it != range.second; ++it)
         values.push_back(it->second);
     return values;
+}
+
+const std::vector<std::string>& TOptions::Arguments(std::size_t least, std::size_t most,
+                                                    const std::string& wanted) const {
+    if (FPositional.size() < least || FPositional.size() > most)
+        throw ECommandLineError(wanted);
+    return FPositional;
 }
 
 } // namespace RefHost

@@ -1,6 +1,7 @@
 #include "Host/App/Session.h"
 
 #include "Host/App/Folders.h"
+#include "Host/App/Wording.h"
 #include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
 
@@ -13,6 +14,12 @@
 namespace RefHost {
 
 namespace {
+
+// A file the plug-in writes into the download folder: its own file name with `extension`.
+std::string DownloadFile(const std::string& downloadDir, const std::string& pluginPath,
+                         const char* extension) {
+    return downloadDir + "/" + std::filesystem::path(pluginPath).stem().string() + extension;
+}
 
 std::u16string Text(const std::string& utf8) {
     return Platform::Utf8ToUtf16(utf8);
@@ -36,34 +43,38 @@ std::string Folder(const std::string& path) {
 } // namespace
 
 std::set<std::string> TSession::ValuedOptions() {
-    return {"db",           "log",      "log-name", "operator",     "app-dir",
-            "download-dir", "settings", "journal",  "plugin",       "core-version",
-            "omit",         "fail",     "kill",     "page-cache-kb"};
+    return {"db", "log", "log-name", "operator", "app-dir", "download-dir", "settings", "journal"};
 }
 
-TSession::TSession(const TOptions& options, const std::string& programDir, TSessionEvents& events,
-                   TLogListing listing)
-    : FEvents(events) {
-    const TFolders defaults = DefaultFolders(programDir, options.ValueOr("app-dir", ""));
-    const std::string appDir = Folder(defaults.AppDir);
-    const std::string downloadDir = Folder(options.ValueOr("download-dir", defaults.DownloadDir));
-    FSettingsPath = std::filesystem::absolute(options.ValueOr("settings", defaults.SettingsPath));
-    FPluginPath = std::filesystem::absolute(options.ValueOr("plugin", defaults.PluginPath));
-    const std::string logbookPath = options.ValueOr("db", defaults.LogbookPath);
-    const std::string logKey = options.ValueOr("log", DefaultLogKey);
+std::set<std::string> TSession::TestBenchOptions() {
+    return {"plugin", "core-version", "omit", "fail", "kill", "page-cache-kb"};
+}
 
-    TRefHostSetup setup;
+TSessionPlan TSession::Plan(const TOptions& options, const std::string& programDir) {
+    const TFolders defaults = DefaultFolders(programDir, options.ValueOr("app-dir", ""));
+    TSessionPlan plan;
+    const std::string appDir = Folder(defaults.AppDir);
+    plan.DownloadDir = Folder(options.ValueOr("download-dir", defaults.DownloadDir));
+    plan.SettingsPath =
+        std::filesystem::absolute(options.ValueOr("settings", defaults.SettingsPath));
+    plan.PluginPath = std::filesystem::absolute(options.ValueOr("plugin", defaults.PluginPath));
+    plan.DefaultLogbook = !options.Value("db");
+    plan.LogbookPath = options.ValueOr("db", defaults.LogbookPath);
+    plan.LogKey = options.ValueOr("log", DefaultLogKey);
+    plan.LogName = options.ValueOr("log-name", plan.LogKey);
+
+    TRefHostSetup& setup = plan.Host;
     setup.Values = {
         {u"APPPATH", Text(appDir)},
         {u"APPNAME", u"refhost"},
-        {u"APPINI", Text(FSettingsPath)},
-        {u"DOWNLOAD", Text(downloadDir)},
-        {u"PLUGIN.NAME", Text(std::filesystem::path(FPluginPath).filename().string())},
-        {u"LOG.NAME", Text(options.ValueOr("log-name", logKey))},
-        {u"LOG.TABLE", Text(logKey)},
+        {u"APPINI", Text(plan.SettingsPath)},
+        {u"DOWNLOAD", Text(plan.DownloadDir)},
+        {u"PLUGIN.NAME", Text(std::filesystem::path(plan.PluginPath).filename().string())},
+        {u"LOG.NAME", Text(plan.LogName)},
+        {u"LOG.TABLE", Text(plan.LogKey)},
         {u"LOG.OPERATOR", Text(options.ValueOr("operator", ""))},
     };
-    setup.JournalPath = options.ValueOr("journal", downloadDir + "/refhost.log");
+    setup.JournalPath = options.ValueOr("journal", plan.DownloadDir + "/refhost.log");
     if (auto version = options.Value("core-version")) {
         const std::optional<std::int32_t> value = ParseBits32(*version);
         if (!value)
@@ -79,20 +90,29 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
         setup.Faults.Add(ParseFault(fault));
     for (const auto& kill : options.Values("kill"))
         setup.Faults.Add(ParseKill(kill));
+    plan.PageCacheKiB = options.Number("page-cache-kb", DefaultPageCacheKiB, SmallestPageCacheKiB);
 
-    const int pageCacheKiB =
-        options.Number("page-cache-kb", DefaultPageCacheKiB, SmallestPageCacheKiB);
     // The folders an installed refhost keeps in the user's home are made on first use.
     if (!options.Value("download-dir"))
-        std::filesystem::create_directories(downloadDir);
+        plan.DefaultFolders.push_back(plan.DownloadDir);
     if (!options.Value("settings"))
-        std::filesystem::create_directories(std::filesystem::path(FSettingsPath).parent_path());
-    if (!options.Value("db"))
-        std::filesystem::create_directories(std::filesystem::path(logbookPath).parent_path());
-    FLogbook = std::make_unique<TLogbook>(logbookPath, pageCacheKiB);
+        plan.DefaultFolders.push_back(std::filesystem::path(plan.SettingsPath).parent_path());
+    if (plan.DefaultLogbook)
+        plan.DefaultFolders.push_back(std::filesystem::path(plan.LogbookPath).parent_path());
+    return plan;
+}
+
+TSession::TSession(TSessionPlan plan, TSessionEvents& events, TLogListing listing)
+    : FEvents(events), FPluginPath(std::move(plan.PluginPath)),
+      FSettingsPath(std::move(plan.SettingsPath)),
+      FErrorLogPath(DownloadFile(plan.DownloadDir, FPluginPath, ".err")),
+      FKeptReportPath(DownloadFile(plan.DownloadDir, FPluginPath, ".adi")) {
+    for (const std::string& folder : plan.DefaultFolders)
+        std::filesystem::create_directories(folder);
+    FLogbook = std::make_unique<TLogbook>(plan.LogbookPath, plan.PageCacheKiB);
     FWindow = std::make_unique<THostWindow>(
-        *FLogbook, Text(logKey), QString::fromStdString(options.ValueOr("log-name", logKey)),
-        listing, FSettingsPath);
+        *FLogbook, Text(plan.LogKey), QString::fromStdString(plan.LogName), listing, FSettingsPath);
+    TRefHostSetup& setup = plan.Host;
     setup.ApplicationHandle = [window = FWindow.get()] {
         return window->Handle();
     };
@@ -129,13 +149,14 @@ bool TSession::Stop() {
         clean = false;
     }
     if (const LONG held = FHost->OutstandingReferences(); held != 0) {
-        std::cerr << "refhost: the plug-in still holds " << held
-                  << " references to the host after its shutdown" << std::endl;
+        std::cerr << "refhost: the plug-in still holds " << Counted(held, "reference")
+                  << " to the host after its shutdown" << std::endl;
         clean = false;
     }
     if (!FHost->Menu().Items().empty()) {
-        std::cerr << "refhost: the plug-in left " << FHost->Menu().Items().size()
-                  << " items in the menu" << std::endl;
+        std::cerr << "refhost: the plug-in left "
+                  << Counted(static_cast<long long>(FHost->Menu().Items().size()), "item")
+                  << " in the menu" << std::endl;
         FHost->Menu().AbandonListeners();
         clean = false;
     }
@@ -144,7 +165,7 @@ bool TSession::Stop() {
     for (const TFault& fault : FHost->Faults().Unfired(calls)) {
         std::cerr << "refhost: warning: the fault at call " << fault.Call << " of "
                   << fault.Operation << " never fired; it was called "
-                  << calls.Calls(fault.Operation) << " times" << std::endl;
+                  << Counted(calls.Calls(fault.Operation), "time") << std::endl;
     }
     return clean;
 }

@@ -1,9 +1,12 @@
 // The verbs that load the plug-in: verify (acting as the user) and gui (the window).
 #include "Host/App/Commands.h"
 #include "Host/App/DialogDriver.h"
+#include "Host/App/LogbookCheck.h"
 #include "Host/App/Password.h"
+#include "Host/App/RunOutcome.h"
 #include "Host/App/Session.h"
 #include "Host/App/TerminalProgress.h"
+#include "Host/App/Toolkit.h"
 
 #include "Host/Errors/HostError.h"
 
@@ -15,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include <unistd.h>
@@ -113,38 +117,42 @@ std::string Password(const TOptions& options, const std::string& login) {
                                 "terminal to be asked for it");
 }
 
-int Usage(const char* verb, const std::exception& e) {
-    std::cerr << "refhost " << verb << ": " << e.what() << "\n";
-    return 2;
+// What the end of a successful run means, after the plug-in's summary line.
+void ExplainOutcome(const QString& progressLog, const TSession& session) {
+    const std::string& report = session.KeptReportPath();
+    if (const auto counters = ReadRunCounters(progressLog.toStdString()))
+        for (const std::string& line :
+             ExplainRun(*counters, session.ErrorLogPath(),
+                        std::filesystem::exists(report) ? report : std::string()))
+            std::cout << line << "\n";
+    std::cout << std::flush;
 }
 
 } // namespace
 
-int RunVerify(const TWords& words, const std::string& programDir) {
-    TOptions options;
+int RunVerify(const TOptions& options, const TProgram& program) {
+    // The whole command line is read first, then the logbook and the log are checked, and only
+    // then is the password asked for: a mistake fails before anything is asked or sent.
+    options.Required("db");
+    options.Required("log");
+    options.Required("operator");
     TDialogScript script;
-    auto valued = TSession::ValuedOptions();
-    valued.insert(
-        {"login", "password", "password-file", "from", "until", "resource", "screenshot", "runs"});
-    try {
-        options = TOptions::Parse(words, valued,
-                                  {"no-from", "no-until", "show", "timing", "calls", "digest"});
-        options.Required("db");
-        options.Required("log");
-        script.Login = QString::fromStdString(options.Required("login"));
-        script.Password = QString::fromStdString(Password(options, options.Required("login")));
-        script.From = DateOption(options, "from");
-        script.Until = DateOption(options, "until");
-        script.EmptyFrom = options.Flag("no-from");
-        script.EmptyUntil = options.Flag("no-until");
-        script.ScreenshotPath = QString::fromStdString(options.ValueOr("screenshot", ""));
-        script.Runs = options.Number("runs", 1, 1);
-    } catch (const std::invalid_argument& e) {
-        return Usage("verify", e);
-    }
+    script.Login = QString::fromStdString(options.Required("login"));
+    script.From = DateOption(options, "from");
+    script.Until = DateOption(options, "until");
+    script.EmptyFrom = options.Flag("no-from");
+    script.EmptyUntil = options.Flag("no-until");
+    script.ScreenshotPath = QString::fromStdString(options.ValueOr("screenshot", ""));
+    script.Runs = options.Number("runs", 1, 1);
+    TSessionPlan plan = TSession::Plan(options, program.Dir);
+    RequireLog(plan.LogbookPath, plan.LogKey);
+    script.Password = QString::fromStdString(Password(options, options.Required("login")));
+    // The dialog is driven unseen unless --show asks to see it.
+    const auto toolkit = StartToolkit(program, options.Flag("show"), options.Flag("verbose"));
 
     TSessionEvents events;
     events.TimeHostCalls = options.Flag("timing");
+    events.Verbose = options.Flag("verbose");
     try {
         // On a terminal the run shows as it goes; piped output gets the progress log at the end.
         // The live line outlives the session, whose end may still print.
@@ -158,7 +166,7 @@ int RunVerify(const TWords& words, const std::string& programDir) {
         // Only a window on the screen has a reader for its list of the log.
         const TLogListing listing =
             options.Flag("show") ? TLogListing::Listed : TLogListing::Unlisted;
-        TSession session(options, programDir, events, listing);
+        TSession session(std::move(plan), events, listing);
         if (auto resource = options.Value("resource"))
             WriteResource(session.SettingsPath(), *resource);
         session.Window().show();
@@ -167,7 +175,7 @@ int RunVerify(const TWords& words, const std::string& programDir) {
         if (item == nullptr) {
             std::cerr << "refhost verify: the plug-in offers no \""
                       << Platform::Utf16ToUtf8(VerifyCommand) << "\" command" << std::endl;
-            return 1;
+            return ExitFailed;
         }
         TDialogHooks hooks;
         const TCallCounter& calls = session.Host().CallCounts();
@@ -196,10 +204,6 @@ int RunVerify(const TWords& words, const std::string& programDir) {
         events.PrintLine = nullptr;
         if (!driver.ProgressLogShown())
             std::cout << driver.ProgressLog().toStdString() << std::flush;
-        if (events.TimeHostCalls)
-            std::cout << "timing: run " << driver.RunTime().count() << " s, inside host calls "
-                      << events.HostCallTime().count() << " s (" << events.HostCallCount()
-                      << " calls)" << std::endl;
         bool ok = Succeeded(events, driver.ProgressLog());
         if (status < 0) {
             std::cerr << "refhost verify: the command failed: " << DescribeFailure(status)
@@ -213,29 +217,30 @@ int RunVerify(const TWords& words, const std::string& programDir) {
             std::cerr << "refhost verify: " << driver.Problem().toStdString() << std::endl;
             ok = false;
         }
+        if (ok)
+            ExplainOutcome(driver.ProgressLog(), session);
+        if (events.TimeHostCalls)
+            std::cout << "timing: run " << driver.RunTime().count() << " s, inside host calls "
+                      << events.HostCallTime().count() << " s (" << events.HostCallCount()
+                      << " calls)" << std::endl;
         ok = session.Stop() && ok;
-        return ok ? 0 : 1;
-    } catch (const std::invalid_argument& e) {
-        return Usage("verify", e);
+        return ok ? ExitDone : ExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "refhost verify: " << e.what() << std::endl;
-        return 1;
+        return ExitFailed;
     }
 }
 
-int RunGui(const TWords& words, const std::string& programDir) {
-    TOptions options;
-    auto valued = TSession::ValuedOptions();
-    valued.insert("screenshot");
-    try {
-        options = TOptions::Parse(words, valued, {});
-    } catch (const std::invalid_argument& e) {
-        return Usage("gui", e);
-    }
+int RunGui(const TOptions& options, const TProgram& program) {
+    TSessionPlan plan = TSession::Plan(options, program.Dir);
+    if (!plan.DefaultLogbook)
+        RequireLogbook(plan.LogbookPath);
+    const auto toolkit = StartToolkit(program, true, options.Flag("verbose"));
     TSessionEvents events;
     events.ShowMessageBoxes = true;
+    events.Verbose = options.Flag("verbose");
     try {
-        TSession session(options, programDir, events, TLogListing::Listed);
+        TSession session(std::move(plan), events, TLogListing::Listed);
         THostWindow& window = session.Window();
         window.show();
         session.Start();
@@ -250,12 +255,10 @@ int RunGui(const TWords& words, const std::string& programDir) {
             });
         }
         const int status = QApplication::exec();
-        return session.Stop() ? status : 1;
-    } catch (const std::invalid_argument& e) {
-        return Usage("gui", e);
+        return session.Stop() ? status : ExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "refhost gui: " << e.what() << std::endl;
-        return 1;
+        return ExitFailed;
     }
 }
 

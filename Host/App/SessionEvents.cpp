@@ -30,7 +30,8 @@ void TSessionEvents::Print(const std::string& line) const {
 
 void TSessionEvents::Journal(const std::u16string& line) {
     FJournal.push_back(Platform::Utf16ToUtf8(line));
-    Print("journal: " + FJournal.back());
+    if (Verbose)
+        Print("journal: " + FJournal.back());
 }
 
 void TSessionEvents::Message(const std::u16string& caption, const std::u16string& text) {
@@ -41,7 +42,8 @@ void TSessionEvents::Message(const std::u16string& caption, const std::u16string
 }
 
 void TSessionEvents::Command(const std::u16string& name, const std::u16string& parameter) {
-    Print("command: " + Platform::Utf16ToUtf8(name) + " " + Platform::Utf16ToUtf8(parameter));
+    if (Verbose)
+        Print("command: " + Platform::Utf16ToUtf8(name) + " " + Platform::Utf16ToUtf8(parameter));
     if (name == u"REFRESH" && OnRefresh)
         OnRefresh();
 }

@@ -1,12 +1,11 @@
 // SessionEvents: how a refhost session shows the host's events.
 //
-// Every journal line, message box and command is printed on standard output
-// ("journal: LINE", "message: CAPTION: TEXT", "command: NAME PARAMETER"), or through PrintLine
-// when that is set, and remembered; in
-// the window (gui) a message also appears as a message box, and "REFRESH" and menu changes
-// reach the window through the callbacks. A database refusal is printed on standard error.
-// On request the time spent inside host operations is summed (nested operations count once).
-// Host thread only.
+// Every message box is printed on standard output ("message: CAPTION: TEXT"), or through
+// PrintLine when that is set; in the window (gui) it also appears as a message box. Journal
+// lines are remembered; they and the commands, the host's traces, are printed only when Verbose
+// is set ("journal: LINE", "command: NAME PARAMETER"). "REFRESH" and menu changes reach the
+// window through the callbacks. A database refusal is printed on standard error. On request the
+// time spent inside host operations is summed (nested operations count once). Host thread only.
 #pragma once
 
 #include "Host/Services/HostEvents.h"
@@ -30,6 +29,8 @@ public:
 
     // Message boxes in the window as well as on the console.
     bool ShowMessageBoxes = false;
+    // Print the host's traces: journal lines and commands.
+    bool Verbose = false;
     // Prints a line instead of standard output (a terminal's live display).
     std::function<void(const std::string&)> PrintLine;
     std::function<void()> OnRefresh;

@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,34 @@ void RequireSelect(const TSqlStatement& statement) {
 }
 
 } // namespace
+
+std::optional<std::vector<std::u16string>> ExistingLogKeys(const std::string& path) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI;
+    const int opened = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closer(db, sqlite3_close);
+    if (opened == SQLITE_CANTOPEN)
+        return std::nullopt;
+    if (opened != SQLITE_OK)
+        Fail(db, "Cannot open logbook \"" + path + "\"");
+    sqlite3_busy_timeout(db, static_cast<int>(BusyTimeout.count()));
+    sqlite3_stmt* stmt = nullptr;
+    const int prepared = sqlite3_prepare_v2(
+        db, "SELECT DISTINCT LOGNAME FROM LOGS ORDER BY LOGNAME", -1, &stmt, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> finalizer(stmt, sqlite3_finalize);
+    // No table LOGS (SQLITE_ERROR) or no database at all.
+    if (prepared == SQLITE_ERROR || prepared == SQLITE_NOTADB)
+        return std::nullopt;
+    if (prepared != SQLITE_OK)
+        Fail(db, "Cannot read logbook \"" + path + "\"");
+    std::vector<std::u16string> keys;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        keys.push_back(TextColumn(stmt, 0));
+    if (rc != SQLITE_DONE)
+        Fail(db, "Cannot read logbook \"" + path + "\"");
+    return keys;
+}
 
 TLogbook::TLogbook(const std::string& path, int pageCacheKiB) : FPath(path) {
     // The engine's memory statistics take a process-wide lock at every allocation; nothing reads

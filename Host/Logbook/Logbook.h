@@ -70,6 +70,11 @@ inline constexpr std::chrono::milliseconds BusyTimeout{5000};
 // The connection's page cache in KiB unless the opener asks for another size.
 inline constexpr int DefaultPageCacheKiB = 16384;
 
+// The keys of the logs the logbook at `path` holds (each once, in sorting order), read without
+// creating or changing anything; nothing when `path` holds no logbook: no file, a file that is
+// no SQLite database, or one without the table LOGS.
+std::optional<std::vector<std::u16string>> ExistingLogKeys(const std::string& path);
+
 class TLogbook {
 public:
     // Opens (creating when missing) the logbook file at `path` (UTF-8) with a page cache of

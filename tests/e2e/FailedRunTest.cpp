@@ -229,7 +229,7 @@ protected:
     void ExpectFailedRun(const TRun& run, const std::string& reason) {
         EXPECT_EQ(run.ExitCode, 1) << run.Output;
         EXPECT_TRUE(Contains(run.Output, reason)) << run.Output;
-        EXPECT_FALSE(Contains(run.Output, "journal: ")) << run.Output;
+        EXPECT_FALSE(Contains(run.Output, "journal: ")) << run.Output; // even with --verbose
         EXPECT_FALSE(Contains(run.Output, "* Done.")) << run.Output;
         EXPECT_EQ(Bench.Marks(), Before);
     }
@@ -245,7 +245,7 @@ TEST_F(UnwritableLogbook, LockHeldByAnotherProgram) {
     RefHost::TLogbook other(Bench.LogbookPath());
     other.Begin();
     const auto start = steady_clock::now();
-    const TRun run = Bench.Verify(Resource);
+    const TRun run = Bench.Verify(Resource, "--verbose");
     const auto took = duration_cast<seconds>(steady_clock::now() - start);
     other.Rollback();
     ExpectFailedRun(run, "database is locked");
@@ -260,6 +260,7 @@ TEST_F(UnwritableLogbook, ReadOnlyFile) {
     std::string line = "timeout 120";
     for (const std::string& word : command)
         line += " " + Quoted(word);
+    line += " --verbose";
     ExpectFailedRun(RunCommand(line), "attempt to write a readonly database");
 }
 

@@ -55,8 +55,10 @@ std::string WholeLog(TBench& bench) {
 struct TSampleCase {
     const char* File;
     SampleData::TReportRecord Confirmed;
-    std::vector<std::string> Skipped; // the import's lines for the records it skips (after the
-                                      // folder)
+    // The import's lines for the records it skips, and for those it takes with a warning
+    // (after the folder).
+    std::vector<std::string> Skipped;
+    std::vector<std::string> Warned = {};
 };
 
 TEST_F(OperatorPath, ImportVerifyExportImportKeepsTheLogAndItsMarks) {
@@ -69,6 +71,12 @@ TEST_F(OperatorPath, ImportVerifyExportImportKeepsTheLogAndItsMarks) {
          Record("SM5AB", "40M", "CW", "20220704", "120000"),
          {"freq-no-band.adi: record 3 (N0XX) skipped: FREQ 99.999 is in no amateur band\n",
           "freq-no-band.adi: record 4 (N0YY) skipped: it has neither BAND nor FREQ\n"}},
+        // Names in Windows-1252 and UTF-8, counted in bytes and in characters.
+        {"mixed-encodings.adi",
+         Record("EA4XZ", "20M", "SSB", "20230615", "120500"),
+         {},
+         {"mixed-encodings.adi: record 5 (F5XYZ) imported with a warning: BAND \"???\" is not "
+          "an ADIF band\n"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.File);
@@ -78,6 +86,8 @@ TEST_F(OperatorPath, ImportVerifyExportImportKeepsTheLogAndItsMarks) {
         for (const auto& line : test.Skipped)
             EXPECT_TRUE(Contains(imported.Output, line)) << imported.Output;
         EXPECT_EQ(Contains(imported.Output, "skipped:"), !test.Skipped.empty()) << imported.Output;
+        for (const auto& line : test.Warned)
+            EXPECT_TRUE(Contains(imported.Output, line)) << imported.Output;
 
         const TRun verified = bench.Verify(bench.Serve(ReportConfirming(test.Confirmed)));
         ASSERT_EQ(verified.ExitCode, 0) << verified.Output;
@@ -141,7 +151,9 @@ TEST_F(OperatorPath, TerminalAsksForThePasswordAndShowsTheRunLive) {
     EXPECT_TRUE(Contains(run.Output, " of " + records + " records (")) << run.Output;
     EXPECT_TRUE(Contains(run.Output, "\r\033[K   Received ")) << run.Output;
     EXPECT_TRUE(Contains(run.Output, "\r\033[K* Done. All:" + records)) << run.Output;
-    EXPECT_TRUE(Contains(run.Output, "\r\033[Kjournal: Exec: ")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, "All: the report's " + records + " records")) << run.Output;
+    EXPECT_TRUE(Contains(run.Output, " KB received")) << run.Output;
+    EXPECT_FALSE(Contains(run.Output, "journal: ")) << run.Output;
 }
 
 TEST_F(OperatorPath, WindowShowsTheLogAndItsCountsAfterAVerification) {

@@ -81,7 +81,7 @@ TEST_P(VerifySucceeds, ReconcilesTheLogAndReportsIt) {
     bench.Import(SampleData::WriteLogbookAdif(sample));
     const std::string resource = bench.Serve(Report(sample), GetParam().Answer, GetParam().Scheme);
 
-    const TRun run = bench.Verify(resource);
+    const TRun run = bench.Verify(resource, "--verbose");
 
     ASSERT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_EQ(bench.Marks(), MarksAfter(sample));
@@ -245,6 +245,42 @@ TEST_F(VerifyEndToEnd, DuplicateEntriesKeepTheirPreciseGrids) {
               "K1AF\t1\t1\tFN42\n");
 }
 
+// Without a display, as a user runs it on a server or over ssh: after the plug-in's summary
+// line, what its counters mean and where the records with errors are listed; no remark of the
+// toolkit's and, without --verbose, no host trace.
+TEST_F(VerifyEndToEnd, HeadlessRunTellsWhatItsCountersMean) {
+    const SampleData::TSampleLog sample = Sample();
+    TBench bench;
+    bench.Import(SampleData::WriteLogbookAdif(sample));
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u "
+                          "QT_QPA_PLATFORM timeout 120";
+    for (const std::string& word : bench.VerifyCommand(bench.Serve(Report(sample))))
+        command += " " + Quoted(word);
+
+    const TRun run = RunCommand(command);
+
+    ASSERT_EQ(run.ExitCode, 0) << run.Output;
+    const std::string records = std::to_string(sample.Records.size());
+    const std::string updated = std::to_string(sample.Listed);
+    const std::string errors = std::to_string(sample.Unmatched);
+    EXPECT_TRUE(Contains(run.Output,
+                         "* Done. All:" + records + ", Upd:" + updated + ", Err:" + errors + " ("))
+        << run.Output;
+    EXPECT_TRUE(Contains(
+        run.Output, ")\nAll: the report's " + records + " records; Upd: " + updated +
+                        " records updated their QSOs in the log; Err: " + errors +
+                        " records found no QSO or could not be written.\n"
+                        "The records with errors are listed in " +
+                        bench.File("download/Corvane.err") +
+                        "; the next verification replaces that file.\n"
+                        "The report LoTW sent is kept in " +
+                        bench.File("download/Corvane.adi") + " until the next verification.\n"))
+        << run.Output;
+    for (const char* noise :
+         {"propagateSizeHints", "QStandardPaths", "XDG_RUNTIME_DIR", "Qt", "journal:", "command:"})
+        EXPECT_FALSE(Contains(run.Output, noise)) << noise << "\n" << run.Output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, VerifySucceeds,
                          testing::Values(TSuccessCase{"HttpsReport", TScheme::Https, "report"},
                                          TSuccessCase{"HttpUtf16Chunked", TScheme::Http,
@@ -288,13 +324,14 @@ TEST_P(VerifyFails, LeavesEveryMarkAndSavesNothing) {
     const std::string resource =
         bench.Serve(FailingReport(failure.Report), failure.Answer, failure.Scheme);
 
-    const TRun run = bench.Verify(resource);
+    const TRun run = bench.Verify(resource, "--verbose");
 
     EXPECT_EQ(run.ExitCode, 1) << run.Output;
     EXPECT_TRUE(Contains(run.Output, failure.Shown)) << run.Output;
     EXPECT_EQ(bench.Marks(), before);
     EXPECT_FALSE(Contains(run.Output, "command: REFRESH")) << run.Output;
     EXPECT_FALSE(Contains(run.Output, "* Done.")) << run.Output;
+    EXPECT_FALSE(Contains(run.Output, "All: the report's")) << run.Output;
     EXPECT_FALSE(bench.ErrorLogExists());
     EXPECT_FALSE(Contains(bench.SettingsFile(), "Login=")) << bench.SettingsFile();
     EXPECT_EQ(bench.ReceivedQueries().empty(), !failure.ReachesService);

@@ -62,8 +62,8 @@ TEST(AdifExport, WritesHeaderAndOneRecordALine) {
 }
 
 TEST(AdifExport, ImportExportImportGivesTheSameLog) {
-    for (const char* name :
-         {"text-header.adi", "tag-header.adi", "freq-no-band.adi", "utf8-characters.adi"}) {
+    for (const char* name : {"text-header.adi", "tag-header.adi", "freq-no-band.adi",
+                             "utf8-characters.adi", "mixed-encodings.adi"}) {
         TTempDir dir;
         const std::string sample = ReadFile(std::string(ADIF_SAMPLES) + "/" + name);
         TLogbook first(dir.File("first.sqlite"));

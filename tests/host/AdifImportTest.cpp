@@ -1,6 +1,7 @@
-// ADIF import: the fields taken, the files real logging programs write, and records that
-// cannot be read skipped one by one with their reason.
+// ADIF import: the fields taken, the files real logging programs write, records that cannot be
+// read skipped one by one with their reason, and values read as their writers meant them.
 #include "Host/AdifFiles/AdifImport.h"
+#include "Host/AdifFiles/AdifEnumerations.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,74 @@ TEST(AdifImport, ReadsTheSampleLogs) {
     ASSERT_EQ(utf8.Qsos.size(), 2u);
     EXPECT_EQ(utf8.Qsos[0].OtherFields, u"<NAME:6>J\u00e4rvi<QTH:8>Helsinki");
     EXPECT_EQ(utf8.Qsos[1].OtherFields, u"<NAME:7>J\u00fcrgen");
+}
+
+// A file merged from two programs' exports: one writes Windows-1252 and counts bytes, the other
+// writes UTF-8 and counts bytes or characters, and one record holds fields of both. Each value
+// keeps its characters; the lengths are as written in the file.
+TEST(AdifImport, ReadsEachValueInTheEncodingItWasWrittenIn) {
+    const auto read = ReadAdifQsos(Sample("mixed-encodings.adi"), u"Main", "mixed.adi");
+    EXPECT_TRUE(read.Skipped.empty());
+    ASSERT_EQ(read.Qsos.size(), 5u);
+    const std::u16string others[] = {
+        // Windows-1252: <NAME:10> of 10 bytes, <QTH:6> of 6.
+        u"<NAME:12>Ju\u00e1n Mu\u00f1oz<QTH:7>M\u00e1laga",
+        // UTF-8 counted in characters: <NAME:10> of 12 bytes, <QTH:6> of 7.
+        u"<NAME:12>Ju\u00e1n Mu\u00f1oz<QTH:7>M\u00e1laga",
+        // UTF-8 counted in bytes: <NAME:12> of 10 characters.
+        u"<NAME:12>\u0141ukasz \u017bak",
+        // One record, both: UTF-8 counted in characters (<NAME:6> of 7 bytes), Windows-1252
+        // with its own characters in 0x80-0x9F (<COMMENT:9>: quotation marks and the euro).
+        u"<NAME:7>J\u00fcrgen<QTH:10>G\u00f6ttingen"
+        u"<COMMENT:17>\u201cGr\u00fc\u00dfe\u201d \u20ac",
+        u"<NAME:4>Zo\u00e9",
+    };
+    for (std::size_t i = 0; i < read.Qsos.size(); ++i)
+        EXPECT_EQ(read.Qsos[i].OtherFields, others[i]) << "record " << i + 1;
+    EXPECT_EQ(read.Qsos[1].Call, u"EA4XZ");
+    EXPECT_EQ(read.Qsos[1].Band, u"20M");
+    // A band and mode that ADIF does not know are kept as written, with a warning each.
+    EXPECT_EQ(read.Qsos[4].Band, u"???");
+    EXPECT_EQ(read.Qsos[4].Mode, u"???");
+    EXPECT_EQ(read.Warnings,
+              (std::vector<std::string>{
+                  "mixed.adi: record 5 (F5XYZ) imported with a warning: BAND \"???\" is not an "
+                  "ADIF band",
+                  "mixed.adi: record 5 (F5XYZ) imported with a warning: MODE \"???\" is not an "
+                  "ADIF mode"}));
+}
+
+// A declared length is taken in bytes or in characters, whichever ends the value where the next
+// tag begins; where neither does, in bytes.
+TEST(AdifImport, TakesTheLengthThatEndsTheValueAtTheNextTag) {
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"<NAME:4>Jos\xC3\xA9<EOR>", u"<NAME:5>Jos\u00e9"},         // characters
+        {"<NAME:5>Jos\xC3\xA9 <EOR>", u"<NAME:5>Jos\u00e9"},        // bytes
+        {"<NAME:4>Jos\xE9\r\n<EOR>", u"<NAME:5>Jos\u00e9"},         // one byte each
+        {"<NAME:3>Jos\xC3\xA9<EOR>", u"<NAME:3>Jos"},               // neither: bytes
+        {"<NAME:2>\xF0\x9F\x93\xBB<EOR>", u"<NAME:4>\u00f0\u0178"}, // neither: bytes
+        {"<NAME:1>\xF0\x9F\x93\xBB<EOR>", u"<NAME:4>\U0001F4FB"},   // one character
+    };
+    for (const auto& [fields, kept] : cases) {
+        const auto read = ReadAdifQsos(
+            "<CALL:4>K1AB<BAND:3>40M<QSO_DATE:8>20180101<TIME_ON:4>0930" + fields, u"Main", "l");
+        ASSERT_EQ(read.Qsos.size(), 1u) << fields;
+        EXPECT_EQ(read.Qsos[0].OtherFields, kept) << fields;
+    }
+}
+
+// ADIF's bands and modes, submodes and the names logs write for them written as the mode among
+// them, pass without a warning.
+TEST(AdifImport, KnowsAdifBandsAndModes) {
+    for (const char16_t* band : {u"2190M", u"20M", u"1.25M", u"70CM", u"SUBMM"})
+        EXPECT_TRUE(IsAdifBand(band));
+    for (const char16_t* band : {u"20", u"???", u"20m", u"11M"})
+        EXPECT_FALSE(IsAdifBand(band));
+    for (const char16_t* mode :
+         {u"SSB", u"USB", u"FT8", u"FT4", u"MFSK", u"JS8", u"OLIVIA 8/250", u"SCAMP_OO", u"BPSK31"})
+        EXPECT_TRUE(IsAdifMode(mode));
+    for (const char16_t* mode : {u"???", u"DATA", u"PHONE", u"ssb", u""})
+        EXPECT_FALSE(IsAdifMode(mode));
 }
 
 } // namespace

@@ -42,10 +42,11 @@ protected:
     TRun Import() {
         return RunRefHost("import " + Db + " --log Main \"" + Dir.File("log.adi") + "\"");
     }
-    // "refhost verify" on the log Main with a login and password, the folders in Dir, and
-    // `options`.
+    // "refhost verify" on the log Main with an operator, a login and password, the folders in
+    // Dir, and `options`.
     TRun Verify(const std::string& options) {
-        return RunRefHost("verify " + Db + " --log Main --login me --password pw --app-dir \"" +
+        return RunRefHost("verify " + Db +
+                          " --log Main --operator N0CALL --login me --password pw --app-dir \"" +
                           Dir.Path().string() + "\" " + options);
     }
 
@@ -53,22 +54,28 @@ protected:
     std::string Db;
 };
 
-// --version prints the project's version, --help the usage, and both succeed; without a verb
-// the usage is a usage error.
+// -V and --version print the project's version, --help the usage, and both succeed; without a
+// command the usage is a usage error.
 TEST_F(RefHostCommandTest, TellsItsVersionAndUsage) {
-    auto version = RunRefHost("--version");
-    EXPECT_EQ(version.ExitCode, 0);
-    EXPECT_EQ(version.Output, "refhost " PROJECT_VERSION "\n");
+    for (const char* option : {"--version", "-V"}) {
+        auto version = RunRefHost(option);
+        EXPECT_EQ(version.ExitCode, 0);
+        EXPECT_EQ(version.Output, "refhost " PROJECT_VERSION "\n");
+    }
     auto help = RunRefHost("--help");
     EXPECT_EQ(help.ExitCode, 0);
-    EXPECT_TRUE(help.Output.starts_with("usage:\n  refhost --help | --version\n")) << help.Output;
-    EXPECT_EQ(RunRefHost("").ExitCode, 2);
+    EXPECT_TRUE(help.Output.starts_with("usage: refhost COMMAND [OPTION...] [ARGUMENT...]\n"))
+        << help.Output;
+    auto none = RunRefHost("");
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_EQ(none.Output, help.Output);
 }
 
 TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
     auto imported = Import();
     EXPECT_EQ(imported.ExitCode, 0) << imported.Output;
-    EXPECT_EQ(imported.Output, "added 2 QSOs to log Main\n");
+    EXPECT_EQ(imported.Output,
+              "created the logbook " + Dir.File("log.sqlite") + "\nadded 2 QSOs to log Main\n");
 
     auto rows = RunRefHost("query " + Db +
                            " \"SELECT OMCALL, QSOBAND, QSOMODE, QSODATE, LOTWSENT FROM LOGS WHERE "
@@ -85,7 +92,7 @@ TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
     EXPECT_NE(skipped.Output.find("bad.adi: record 1 (N0CALL) skipped: it has no QSO_DATE\n"),
               std::string::npos)
         << skipped.Output;
-    EXPECT_NE(skipped.Output.find("added 0 QSOs to log Main; skipped 1 records\n"),
+    EXPECT_NE(skipped.Output.find("added 0 QSOs to log Main; skipped 1 record\n"),
               std::string::npos)
         << skipped.Output;
     std::ofstream(Dir.File("headless.adi")) << "a header without its end <CALL:1>X<EOR>";
@@ -102,7 +109,7 @@ TEST_F(RefHostCommandTest, ImportsAndQueriesTheLogbook) {
 
 TEST_F(RefHostCommandTest, VerifyLoadsThePluginAndFindsItsCommand) {
     ASSERT_EQ(Import().ExitCode, 0);
-    auto verify = Verify("--operator N0CALL --resource http://127.0.0.1:9/x");
+    auto verify = Verify("--resource http://127.0.0.1:9/x");
     EXPECT_EQ(verify.Output.find("offers no"), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("refused to start"), std::string::npos) << verify.Output;
     EXPECT_EQ(verify.Output.find("references"), std::string::npos) << verify.Output;
