@@ -1,5 +1,10 @@
 #include "Host/App/HostWindow.h"
 
+#include "Host/App/ColumnLayout.h"
+#include "Host/App/LogFilterModel.h"
+#include "Host/App/LogbookPicker.h"
+#include "Host/App/MissingRecordsWindow.h"
+
 #include "Host/AdifFiles/AdifFiles.h"
 #include "Host/AdifFiles/AdifImport.h"
 #include "Host/Errors/HostError.h"
@@ -12,20 +17,26 @@
 #include "Platform/qt/ImageIcon.h"
 #include "Platform/qt/WindowHandle.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSortFilterProxyModel>
+#include <QShortcut>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
+#include <filesystem>
 #include <iostream>
 
 namespace RefHost {
@@ -58,14 +69,36 @@ QString Count(long value) {
     return QLocale().toString(static_cast<qlonglong>(value));
 }
 
+// "1 QSO" or "12,345 QSOs".
+QString CountOf(long value, const QString& noun) {
+    return Count(value) + QLatin1Char(' ') + noun + (value == 1 ? "" : "s");
+}
+
+QString EmptyLogHint(const QString& logKey, const QString& path) {
+    return QStringLiteral(
+               "<h3>The log %1 holds no QSOs yet</h3>"
+               "<p>Logbook: %2</p>"
+               "<p><b>File &gt; Import ADIF...</b> adds the QSOs of an ADIF file, such as the "
+               "export of your logging program.</p>"
+               "<p><b>File &gt; Open logbook...</b> opens another logbook, such as one that "
+               "<tt>refhost import</tt> filled.</p>")
+        .arg(logKey.toHtmlEscaped(), path.toHtmlEscaped());
+}
+
 } // namespace
 
 THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString& logName,
                          TLogListing listing, const std::string& settingsPath)
     : FLogbook(logbook), FLogKey(std::move(logKey)), FListing(listing), FSettingsPath(settingsPath),
-      FModel(new TLogTableModel(this)), FTable(new QTableView(this)), FCounts(new QLabel(this)),
-      FPlugins(nullptr) {
-    setWindowTitle(QStringLiteral("refhost - %1").arg(logName));
+      FModel(new TLogTableModel(this)), FShown(new TLogFilterModel(*FModel, this)),
+      FTable(new QTableView(this)), FColumns(new TColumnLayout(*FTable, *FModel)),
+      FArea(new QStackedWidget(this)), FEmptyHint(new QLabel(this)), FFind(new QLineEdit(this)),
+      FChangedOnly(new QCheckBox(QStringLiteral("Only QSOs the verification changed"), this)),
+      FCounts(new QLabel(this)), FVerification(new QLabel(this)) {
+    setWindowTitle(
+        QStringLiteral("refhost - %1 - %2")
+            .arg(logName, QString::fromStdString(
+                              std::filesystem::path(logbook.Path()).filename().string())));
     const QPixmap small = IconImage(16);
     const QPixmap large = IconImage(32);
     QIcon icon;
@@ -76,9 +109,9 @@ THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString
     FLargeIcon = Platform::CreateIconFromImage(large.toImage());
 
     BuildMenus();
-    BuildTable();
-    setCentralWidget(FTable);
+    BuildLogArea();
     statusBar()->addPermanentWidget(FCounts, 1);
+    statusBar()->addPermanentWidget(FVerification);
     resize(980, 560);
     RestoreLayout();
     Reload();
@@ -91,41 +124,89 @@ THostWindow::~THostWindow() {
 
 void THostWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open logbook..."), QKeySequence::Open, this, [this] {
+        const QString folder =
+            QString::fromStdString(std::filesystem::path(FLogbook.Path()).parent_path().string());
+        if (auto choice = PickLogbook(this, folder))
+            Open(*choice);
+    });
+    FRecent = file->addMenu(QStringLiteral("&Recent logbooks"));
+    connect(FRecent, &QMenu::aboutToShow, this, &THostWindow::FillRecentMenu);
+    file->addSeparator();
     file->addAction(QStringLiteral("&Import ADIF..."), this, &THostWindow::ImportAdif);
     file->addAction(QStringLiteral("&Export ADIF..."), this, &THostWindow::ExportAdif);
     file->addSeparator();
     file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(QStringLiteral("&Find call"), QKeySequence::Find, this, [this] {
+        FFind->setFocus(Qt::ShortcutFocusReason);
+        FFind->selectAll();
+    });
+    FChangedOnlyAction = view->addAction(QStringLiteral("Only QSOs the verification &changed"));
+    FChangedOnlyAction->setCheckable(true);
+    FChangedOnlyAction->setEnabled(false);
+    connect(FChangedOnlyAction, &QAction::toggled, FChangedOnly, &QCheckBox::setChecked);
+    FMissingAction = view->addAction(QStringLiteral("&Records not in the log..."), this,
+                                     &THostWindow::ShowMissingRecords);
+    FMissingAction->setEnabled(false);
     FPlugins = menuBar()->addMenu(QStringLiteral("&Plugins"));
 }
 
-void THostWindow::BuildTable() {
-    auto* sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(FModel);
-    sorted->setSortRole(Qt::UserRole);
-    FTable->setModel(sorted);
+void THostWindow::BuildLogArea() {
+    FTable->setModel(FShown);
     FTable->setSortingEnabled(true);
-    FTable->sortByColumn(TLogTableModel::Date, Qt::AscendingOrder);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setAlternatingRowColors(true);
     FTable->setWordWrap(false);
     FTable->verticalHeader()->hide();
     FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    QHeaderView* header = FTable->horizontalHeader();
-    header->setSectionsMovable(true);
-    header->setStretchLastSection(true);
-    // Widths from sample texts: measuring every row of a large log would take long.
-    const auto widthOf = [this](const QString& sample) {
-        return fontMetrics().horizontalAdvance(sample) + 24;
-    };
-    const QString samples[TLogTableModel::Columns] = {
-        QStringLiteral("VP2V/DL1ABC/P"), QStringLiteral("Date and time (UTC)__"),
-        QStringLiteral("1.25CM"),        QStringLiteral("MFSK16"),
-        QStringLiteral("EU-005"),        QStringLiteral("JO01AB"),
-        QStringLiteral("LoTW sent"),     QStringLiteral("LoTW confirmed"),
-        QStringLiteral("Confirmed on__")};
-    for (int column = 0; column < TLogTableModel::Columns; ++column)
-        header->resizeSection(column, widthOf(samples[column]));
+
+    FEmptyHint->setObjectName(QStringLiteral("emptyLogHint"));
+    FEmptyHint->setAlignment(Qt::AlignCenter);
+    FEmptyHint->setWordWrap(true);
+    FEmptyHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    FEmptyHint->setText(
+        EmptyLogHint(QString::fromStdU16String(FLogKey), QString::fromStdString(FLogbook.Path())));
+    FArea->addWidget(FTable);
+    FArea->addWidget(FEmptyHint);
+
+    FFind->setObjectName(QStringLiteral("findCall"));
+    FFind->setPlaceholderText(QStringLiteral("Find a call sign (Ctrl+F)"));
+    FFind->setClearButtonEnabled(true);
+    FFind->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
+    connect(FFind, &QLineEdit::textChanged, this, [this](const QString& text) {
+        FShown->SetCallText(text);
+        ShowCounts();
+    });
+    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), FFind);
+    clear->setContext(Qt::WidgetShortcut);
+    connect(clear, &QShortcut::activated, FFind, &QLineEdit::clear);
+    FChangedOnly->setObjectName(QStringLiteral("changedOnly"));
+    FChangedOnly->setEnabled(false);
+    connect(FChangedOnly, &QCheckBox::toggled, this, [this](bool on) {
+        FChangedOnlyAction->setChecked(on);
+        FShown->SetChangedOnly(on);
+        ShowCounts();
+    });
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(FFind, 1);
+    bar->addSpacing(12);
+    bar->addWidget(FChangedOnly);
+    bar->addStretch(1);
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addLayout(bar);
+    layout->addWidget(FArea, 1);
+    setCentralWidget(central);
+}
+
+void THostWindow::SetRunFiles(std::string downloadFolder, const std::string& pluginFileName) {
+    FDownloadFolder = std::move(downloadFolder);
+    FErrorLogName = ErrorLogName(pluginFileName);
 }
 
 HWND THostWindow::Handle() {
@@ -136,20 +217,43 @@ HWND THostWindow::Handle() {
 void THostWindow::Reload() {
     if (FListing == TLogListing::Unlisted)
         return;
+    FVerified = FVerified || FCommandRunning;
     try {
-        FModel->Load(FLogbook, FLogKey);
+        FModel->Load(FLogbook, FLogKey,
+                     FCommandRunning ? TLogReading::MarkChanges : TLogReading::KeepMarks);
     } catch (const EHostError& e) {
         std::cerr << "refhost: " << e.what() << std::endl;
     }
-    FCounts->setText(CountsText());
+    FColumns->Fit();
+    const bool empty = FModel->rowCount() == 0;
+    FArea->setCurrentWidget(empty ? static_cast<QWidget*>(FEmptyHint) : FTable);
+    FFind->setEnabled(!empty);
+    ShowCounts();
 }
 
 QString THostWindow::CountsText() const {
-    const TLogCounts& counts = FModel->Counts();
-    return QStringLiteral("%1 QSOs   |   uploaded to LoTW: %2   |   confirmed: %3   |   "
+    const TLogCounts counts = FShown->ShownCounts();
+    const QString shown = FShown->Narrowed()
+                              ? QStringLiteral("%1 of %2 shown")
+                                    .arg(Count(counts.Qsos), CountOf(FModel->Counts().Qsos, "QSO"))
+                              : CountOf(counts.Qsos, "QSO");
+    return QStringLiteral("%1   |   uploaded to LoTW: %2   |   confirmed: %3   |   "
                           "with grid: %4   |   with IOTA: %5")
-        .arg(Count(counts.Qsos), Count(counts.Uploaded), Count(counts.Confirmed),
-             Count(counts.WithGrid), Count(counts.WithIota));
+        .arg(shown, Count(counts.Uploaded), Count(counts.Confirmed), Count(counts.WithGrid),
+             Count(counts.WithIota));
+}
+
+QString THostWindow::VerificationText() const {
+    if (!FMissing)
+        return {};
+    return QStringLiteral("verification: %1 changed, %2 not in the log")
+        .arg(CountOf(FModel->ChangedCount(), "QSO"),
+             CountOf(static_cast<long>(FMissing->Records.size()), "record"));
+}
+
+void THostWindow::ShowCounts() {
+    FCounts->setText(CountsText());
+    FVerification->setText(VerificationText());
 }
 
 void THostWindow::ImportAdif() {
@@ -197,6 +301,41 @@ void THostWindow::ExportAdif() {
     }
 }
 
+void THostWindow::FillRecentMenu() {
+    FRecent->clear();
+    const TLogbookChoice open{
+        std::filesystem::absolute(FLogbook.Path()).lexically_normal().string(),
+        Platform::Utf16ToUtf8(FLogKey)};
+    int number = 0;
+    for (const TLogbookChoice& choice : TLogbookHistory(FSettingsPath).Recent()) {
+        const QString path = QString::fromStdString(choice.Path);
+        QAction* action = FRecent->addAction(
+            QStringLiteral("&%1 %2 (log %3)")
+                .arg(++number)
+                .arg(path, QString::fromStdString(choice.LogKey).replace('&', "&&")));
+        action->setCheckable(true);
+        action->setChecked(choice == open);
+        connect(action, &QAction::triggered, this, [this, choice] { Open(choice); });
+    }
+    if (number == 0)
+        FRecent->addAction(QStringLiteral("(none yet)"))->setEnabled(false);
+}
+
+void THostWindow::Open(const TLogbookChoice& choice) {
+    if (choice.Path == std::filesystem::absolute(FLogbook.Path()).lexically_normal().string() &&
+        choice.LogKey == Platform::Utf16ToUtf8(FLogKey))
+        return;
+    FNextLogbook = choice;
+    close();
+}
+
+void THostWindow::RememberLogbook() const {
+    if (const int error = TLogbookHistory(FSettingsPath)
+                              .Remember({FLogbook.Path(), Platform::Utf16ToUtf8(FLogKey)}))
+        std::cerr << "refhost: cannot keep the logbook opened in " << FSettingsPath << ": "
+                  << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
+}
+
 void THostWindow::RestoreLayout() {
     Platform::TIniFile settings(Platform::Utf8ToUtf16(FSettingsPath));
     const int width =
@@ -205,24 +344,21 @@ void THostWindow::RestoreLayout() {
         QString::fromStdU16String(settings.ReadString(LayoutSection, u"Height", u"")).toInt();
     if (width > 0 && height > 0)
         resize(width, height);
-    const QByteArray columns = QByteArray::fromBase64(
-        QString::fromStdU16String(settings.ReadString(LayoutSection, u"Columns", u"")).toLatin1());
-    if (!columns.isEmpty())
-        FTable->horizontalHeader()->restoreState(columns);
+    FColumns->Restore(settings);
 }
 
 void THostWindow::SaveLayout() {
     Platform::TIniFile settings(Platform::Utf8ToUtf16(FSettingsPath));
-    const std::pair<const char16_t*, QString> values[] = {
-        {u"Width", QString::number(width())},
-        {u"Height", QString::number(height())},
-        {u"Columns", QString::fromLatin1(FTable->horizontalHeader()->saveState().toBase64())}};
-    for (const auto& [key, value] : values)
-        if (int error = settings.WriteString(LayoutSection, key, value.toStdU16String())) {
-            std::cerr << "refhost: cannot keep the window's layout in " << FSettingsPath << ": "
-                      << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
-            return;
-        }
+    int error = 0;
+    for (const auto& [key, value] : {std::pair{u"Width", width()}, std::pair{u"Height", height()}})
+        if (!error)
+            error =
+                settings.WriteString(LayoutSection, key, QString::number(value).toStdU16String());
+    if (!error)
+        error = FColumns->Save(settings);
+    if (error)
+        std::cerr << "refhost: cannot keep the window's layout in " << FSettingsPath << ": "
+                  << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
 }
 
 void THostWindow::closeEvent(QCloseEvent* event) {
@@ -251,13 +387,40 @@ void THostWindow::Choose(THostMenuItem* item) {
     const auto& items = FMenuSource->Items();
     if (std::find(items.begin(), items.end(), item) == items.end())
         return; // removed meanwhile
+    // The reading that a verification's changes are found against.
+    Reload();
+    const auto began = std::filesystem::file_time_type::clock::now();
+    FCommandRunning = true;
+    FVerified = false;
     const HRESULT status = item->Click();
+    FCommandRunning = false;
+    if (FVerified)
+        NoteVerification({began, std::filesystem::file_time_type::clock::now()});
     if (status < 0) {
         const std::string failure = DescribeFailure(status);
         std::cerr << "refhost: the plug-in command failed: " << failure << std::endl;
         QMessageBox::warning(this, QStringLiteral("Plug-in error"),
                              QString::fromStdString("The command failed: " + failure));
     }
+}
+
+void THostWindow::NoteVerification(const TRunSpan& run) {
+    FMissing = ReadMissingRecords(FDownloadFolder, FErrorLogName, run, FLogKey);
+    FVerifiedAt = QDateTime::currentDateTime();
+    FChangedOnly->setEnabled(true);
+    FChangedOnlyAction->setEnabled(true);
+    FMissingAction->setEnabled(true);
+    ShowCounts();
+    if (FMissingWindow != nullptr && FMissingWindow->isVisible())
+        FMissingWindow->Show(*FMissing, FVerifiedAt);
+}
+
+void THostWindow::ShowMissingRecords() {
+    if (!FMissing)
+        return;
+    if (FMissingWindow == nullptr)
+        FMissingWindow = new TMissingRecordsWindow(this, FLogbook, FLogKey, [this] { Reload(); });
+    FMissingWindow->Show(*FMissing, FVerifiedAt);
 }
 
 } // namespace RefHost

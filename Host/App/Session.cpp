@@ -1,6 +1,7 @@
 #include "Host/App/Session.h"
 
 #include "Host/App/Folders.h"
+#include "Host/App/LogbookHistory.h"
 #include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
 
@@ -21,9 +22,6 @@ std::u16string Text(const std::string& utf8) {
 // The smallest logbook page cache the test bench takes: 16 pages of 4 KiB, clear of the 10
 // pages SQLite keeps whatever is asked for.
 constexpr int SmallestPageCacheKiB = 64;
-
-// The log a session opens when given none.
-constexpr const char* DefaultLogKey = "Main";
 
 // A folder as the host reports it: absolute, without a trailing separator.
 std::string Folder(const std::string& path) {
@@ -49,8 +47,9 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     const std::string downloadDir = Folder(options.ValueOr("download-dir", defaults.DownloadDir));
     FSettingsPath = std::filesystem::absolute(options.ValueOr("settings", defaults.SettingsPath));
     FPluginPath = std::filesystem::absolute(options.ValueOr("plugin", defaults.PluginPath));
-    const std::string logbookPath = options.ValueOr("db", defaults.LogbookPath);
-    const std::string logKey = options.ValueOr("log", DefaultLogKey);
+    const auto [logbookPath, logKey] =
+        SessionLogbook(options.Value("db"), options.Value("log"), TLogbookHistory(FSettingsPath),
+                       defaults.LogbookPath);
 
     TRefHostSetup setup;
     setup.Values = {
@@ -93,6 +92,7 @@ TSession::TSession(const TOptions& options, const std::string& programDir, TSess
     FWindow = std::make_unique<THostWindow>(
         *FLogbook, Text(logKey), QString::fromStdString(options.ValueOr("log-name", logKey)),
         listing, FSettingsPath);
+    FWindow->SetRunFiles(downloadDir, std::filesystem::path(FPluginPath).filename().string());
     setup.ApplicationHandle = [window = FWindow.get()] {
         return window->Handle();
     };

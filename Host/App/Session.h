@@ -1,7 +1,8 @@
 // Session: the reference host running with its window and one plug-in loaded.
 //
-// Built from the command line shared by "verify" and "gui": the logbook (--db), the open log
-// (--log KEY, default Main; --log-name, --operator), the host values' folders and files
+// Built from the command line shared by "verify" and "gui": the logbook (--db) and the open
+// log (--log KEY), else the ones the window opened last (LogbookHistory.h); --log-name,
+// --operator; the host values' folders and files
 // (--app-dir, --download-dir, --settings; --journal, default refhost.log in the download dir),
 // the plug-in (--plugin); what is not given comes from DefaultFolders (Host/App/Folders.h),
 // whose user folders are made when missing. Then the test bench (--core-version N,
