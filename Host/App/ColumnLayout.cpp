@@ -63,7 +63,6 @@ TColumnLayout::TColumnLayout(QTableView& table, const TLogTableModel& model)
     header->setSectionsMovable(true);
     header->setStretchLastSection(false);
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSortIndicator(TLogTableModel::Date, Qt::DescendingOrder);
     connect(header, &QHeaderView::sectionResized, this,
             [this](int column, int, int) { NoteResize(column); });
 }
@@ -85,6 +84,8 @@ void TColumnLayout::Restore(Platform::TIniFile& settings) {
             if (number && index >= 0 && index < TLogTableModel::Columns)
                 FResizedByUser.insert(index);
         }
+    } else {
+        header->setSortIndicator(TLogTableModel::Date, Qt::DescendingOrder);
     }
     FTable.sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
 }
