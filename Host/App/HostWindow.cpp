@@ -1,7 +1,6 @@
 #include "Host/App/HostWindow.h"
 
-#include "Host/App/ColumnLayout.h"
-#include "Host/App/LogFilterModel.h"
+#include "Host/App/LogView.h"
 #include "Host/App/LogbookPicker.h"
 #include "Host/App/MissingRecordsWindow.h"
 
@@ -17,23 +16,15 @@
 #include "Platform/qt/ImageIcon.h"
 #include "Platform/qt/WindowHandle.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QShortcut>
-#include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <filesystem>
@@ -69,31 +60,13 @@ QString Count(long value) {
     return QLocale().toString(static_cast<qlonglong>(value));
 }
 
-// "1 QSO" or "12,345 QSOs".
-QString CountOf(long value, const QString& noun) {
-    return Count(value) + QLatin1Char(' ') + noun + (value == 1 ? "" : "s");
-}
-
-QString EmptyLogHint(const QString& logKey, const QString& path) {
-    return QStringLiteral(
-               "<h3>The log %1 holds no QSOs yet</h3>"
-               "<p>Logbook: %2</p>"
-               "<p><b>File &gt; Import ADIF...</b> adds the QSOs of an ADIF file, such as the "
-               "export of your logging program.</p>"
-               "<p><b>File &gt; Open logbook...</b> opens another logbook, such as one that "
-               "<tt>refhost import</tt> filled.</p>")
-        .arg(logKey.toHtmlEscaped(), path.toHtmlEscaped());
-}
-
 } // namespace
 
 THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString& logName,
                          TLogListing listing, const std::string& settingsPath)
     : FLogbook(logbook), FLogKey(std::move(logKey)), FListing(listing), FSettingsPath(settingsPath),
-      FModel(new TLogTableModel(this)), FShown(new TLogFilterModel(*FModel, this)),
-      FTable(new QTableView(this)), FColumns(new TColumnLayout(*FTable, *FModel)),
-      FArea(new QStackedWidget(this)), FEmptyHint(new QLabel(this)), FFind(new QLineEdit(this)),
-      FChangedOnly(new QCheckBox(QStringLiteral("Only QSOs the verification changed"), this)),
+      FView(new TLogView(this, QString::fromStdU16String(FLogKey),
+                         QString::fromStdString(logbook.Path()), [this] { ShowCounts(); })),
       FCounts(new QLabel(this)), FVerification(new QLabel(this)) {
     setWindowTitle(
         QStringLiteral("refhost - %1 - %2")
@@ -109,7 +82,7 @@ THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString
     FLargeIcon = Platform::CreateIconFromImage(large.toImage());
 
     BuildMenus();
-    BuildLogArea();
+    setCentralWidget(FView);
     statusBar()->addPermanentWidget(FCounts, 1);
     statusBar()->addPermanentWidget(FVerification);
     resize(980, 560);
@@ -139,69 +112,12 @@ void THostWindow::BuildMenus() {
     file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    view->addAction(QStringLiteral("&Find call"), QKeySequence::Find, this, [this] {
-        FFind->setFocus(Qt::ShortcutFocusReason);
-        FFind->selectAll();
-    });
-    FChangedOnlyAction = view->addAction(QStringLiteral("Only QSOs the verification &changed"));
-    FChangedOnlyAction->setCheckable(true);
-    FChangedOnlyAction->setEnabled(false);
-    connect(FChangedOnlyAction, &QAction::toggled, FChangedOnly, &QCheckBox::setChecked);
+    view->addAction(QStringLiteral("&Find call"), QKeySequence::Find, FView, &TLogView::FindCall);
+    view->addAction(&FView->ChangedOnly());
     FMissingAction = view->addAction(QStringLiteral("&Records not in the log..."), this,
                                      &THostWindow::ShowMissingRecords);
     FMissingAction->setEnabled(false);
     FPlugins = menuBar()->addMenu(QStringLiteral("&Plugins"));
-}
-
-void THostWindow::BuildLogArea() {
-    FTable->setModel(FShown);
-    FTable->setSortingEnabled(true);
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTable->setAlternatingRowColors(true);
-    FTable->setWordWrap(false);
-    FTable->verticalHeader()->hide();
-    FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-
-    FEmptyHint->setObjectName(QStringLiteral("emptyLogHint"));
-    FEmptyHint->setAlignment(Qt::AlignCenter);
-    FEmptyHint->setWordWrap(true);
-    FEmptyHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    FEmptyHint->setText(
-        EmptyLogHint(QString::fromStdU16String(FLogKey), QString::fromStdString(FLogbook.Path())));
-    FArea->addWidget(FTable);
-    FArea->addWidget(FEmptyHint);
-
-    FFind->setObjectName(QStringLiteral("findCall"));
-    FFind->setPlaceholderText(QStringLiteral("Find a call sign (Ctrl+F)"));
-    FFind->setClearButtonEnabled(true);
-    FFind->setMaximumWidth(fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
-    connect(FFind, &QLineEdit::textChanged, this, [this](const QString& text) {
-        FShown->SetCallText(text);
-        ShowCounts();
-    });
-    auto* clear = new QShortcut(QKeySequence(Qt::Key_Escape), FFind);
-    clear->setContext(Qt::WidgetShortcut);
-    connect(clear, &QShortcut::activated, FFind, &QLineEdit::clear);
-    FChangedOnly->setObjectName(QStringLiteral("changedOnly"));
-    FChangedOnly->setEnabled(false);
-    connect(FChangedOnly, &QCheckBox::toggled, this, [this](bool on) {
-        FChangedOnlyAction->setChecked(on);
-        FShown->SetChangedOnly(on);
-        ShowCounts();
-    });
-
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(FFind, 1);
-    bar->addSpacing(12);
-    bar->addWidget(FChangedOnly);
-    bar->addStretch(1);
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(6, 6, 6, 0);
-    layout->addLayout(bar);
-    layout->addWidget(FArea, 1);
-    setCentralWidget(central);
 }
 
 void THostWindow::SetRunFiles(std::string downloadFolder, const std::string& pluginFileName) {
@@ -219,36 +135,25 @@ void THostWindow::Reload() {
         return;
     FVerified = FVerified || FCommandRunning;
     try {
-        FModel->Load(FLogbook, FLogKey,
-                     FCommandRunning ? TLogReading::MarkChanges : TLogReading::KeepMarks);
+        FView->Load(FLogbook, FLogKey,
+                    FCommandRunning ? TLogReading::MarkChanges : TLogReading::KeepMarks);
     } catch (const EHostError& e) {
         std::cerr << "refhost: " << e.what() << std::endl;
     }
-    FColumns->Fit();
-    const bool empty = FModel->rowCount() == 0;
-    FArea->setCurrentWidget(empty ? static_cast<QWidget*>(FEmptyHint) : FTable);
-    FFind->setEnabled(!empty);
-    ShowCounts();
 }
 
 QString THostWindow::CountsText() const {
-    const TLogCounts counts = FShown->ShownCounts();
-    const QString shown = FShown->Narrowed()
-                              ? QStringLiteral("%1 of %2 shown")
-                                    .arg(Count(counts.Qsos), CountOf(FModel->Counts().Qsos, "QSO"))
-                              : CountOf(counts.Qsos, "QSO");
-    return QStringLiteral("%1   |   uploaded to LoTW: %2   |   confirmed: %3   |   "
-                          "with grid: %4   |   with IOTA: %5")
-        .arg(shown, Count(counts.Uploaded), Count(counts.Confirmed), Count(counts.WithGrid),
-             Count(counts.WithIota));
+    return FView->CountsText();
 }
 
 QString THostWindow::VerificationText() const {
     if (!FMissing)
         return {};
-    return QStringLiteral("verification: %1 changed, %2 not in the log")
-        .arg(CountOf(FModel->ChangedCount(), "QSO"),
-             CountOf(static_cast<long>(FMissing->Records.size()), "record"));
+    const long changed = FView->Log().ChangedCount();
+    const auto missing = static_cast<long>(FMissing->Records.size());
+    return QStringLiteral("verification: %1 %2 changed, %3 %4 not in the log")
+        .arg(Count(changed), changed == 1 ? QStringLiteral("QSO") : QStringLiteral("QSOs"),
+             Count(missing), missing == 1 ? QStringLiteral("record") : QStringLiteral("records"));
 }
 
 void THostWindow::ShowCounts() {
@@ -344,7 +249,7 @@ void THostWindow::RestoreLayout() {
         QString::fromStdU16String(settings.ReadString(LayoutSection, u"Height", u"")).toInt();
     if (width > 0 && height > 0)
         resize(width, height);
-    FColumns->Restore(settings);
+    FView->RestoreLayout(settings);
 }
 
 void THostWindow::SaveLayout() {
@@ -355,7 +260,7 @@ void THostWindow::SaveLayout() {
             error =
                 settings.WriteString(LayoutSection, key, QString::number(value).toStdU16String());
     if (!error)
-        error = FColumns->Save(settings);
+        error = FView->SaveLayout(settings);
     if (error)
         std::cerr << "refhost: cannot keep the window's layout in " << FSettingsPath << ": "
                   << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
@@ -407,8 +312,7 @@ void THostWindow::Choose(THostMenuItem* item) {
 void THostWindow::NoteVerification(const TRunSpan& run) {
     FMissing = ReadMissingRecords(FDownloadFolder, FErrorLogName, run, FLogKey);
     FVerifiedAt = QDateTime::currentDateTime();
-    FChangedOnly->setEnabled(true);
-    FChangedOnlyAction->setEnabled(true);
+    FView->ChangedOnly().setEnabled(true);
     FMissingAction->setEnabled(true);
     ShowCounts();
     if (FMissingWindow != nullptr && FMissingWindow->isVisible())

@@ -1,10 +1,7 @@
 // HostWindow: the reference host's application window.
 //
-// A main window showing the open log as a table (LogTableModel.h), newest QSO first unless the
-// user sorted otherwise, its columns fitted to their content (ColumnLayout.h); above it a field
-// that narrows the table to the QSOs whose call sign contains what is typed (LogFilterModel.h;
-// Ctrl+F goes there, Esc clears it) and a switch that shows only the QSOs the last verification
-// changed. An empty log shows, in the table's place, how to fill it. The status bar gives the
+// The open log in the central area (LogView.h: the table, newest QSO first, the field that finds
+// a call, the switch of the changed QSOs, the hint in an empty log); the status bar gives the
 // counts of what is shown (QSOs, uploaded, confirmed, with grid, with IOTA) and, after a
 // verification, what it did. Menus: "File" (Open logbook..., the recent logbooks
 // (LogbookHistory.h), Import ADIF..., Export ADIF..., Quit), "View" (Find call, the switch,
@@ -23,7 +20,6 @@
 // Host thread only.
 #pragma once
 
-#include "Host/App/LogTableModel.h"
 #include "Host/App/LogbookHistory.h"
 #include "Host/App/MissingRecords.h"
 #include "Host/Logbook/Logbook.h"
@@ -37,17 +33,12 @@
 #include <optional>
 
 class QAction;
-class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QStackedWidget;
-class QTableView;
 
 namespace RefHost {
 
-class TColumnLayout;
-class TLogFilterModel;
+class TLogView;
 class TMissingRecordsWindow;
 
 // Whether the window's table lists the open log's QSOs.
@@ -91,7 +82,6 @@ protected:
 
 private:
     void BuildMenus();
-    void BuildLogArea();
     void FillRecentMenu();
     void Open(const TLogbookChoice& choice);
     void Choose(THostMenuItem* item);
@@ -106,19 +96,11 @@ private:
     std::u16string FLogKey;
     TLogListing FListing;
     std::string FSettingsPath;
-    TLogTableModel* FModel;
-    TLogFilterModel* FShown;
-    QTableView* FTable;
-    TColumnLayout* FColumns;
-    QStackedWidget* FArea;
-    QLabel* FEmptyHint;
-    QLineEdit* FFind;
-    QCheckBox* FChangedOnly;
+    TLogView* FView;
     QLabel* FCounts;
     QLabel* FVerification;
     QMenu* FRecent = nullptr;
     QMenu* FPlugins = nullptr;
-    QAction* FChangedOnlyAction = nullptr;
     QAction* FMissingAction = nullptr;
     THostMenu* FMenuSource = nullptr;
     HICON FSmallIcon = nullptr;

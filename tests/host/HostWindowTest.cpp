@@ -118,7 +118,9 @@ protected:
         return std::make_unique<TSession>(options, Dir.File("app"), Events, TLogListing::Listed);
     }
 
-    static QTableView& Table(THostWindow& window) { return *window.findChild<QTableView*>(); }
+    static QTableView& Table(THostWindow& window) {
+        return *window.findChild<QTableView*>(QStringLiteral("logTable"));
+    }
     static QLineEdit& Find(THostWindow& window) {
         return *window.findChild<QLineEdit*>(QStringLiteral("findCall"));
     }
@@ -389,6 +391,16 @@ TEST_F(WindowVerification, MarksTheQsosItChangedUntilTheNextVerification) {
     QTest::keyClicks(&Find(window), QStringLiteral("2"));
     KeepPicture(window, "refhost.png");
     QTest::keyClick(&Find(window), Qt::Key_Escape);
+
+    // The plug-in left no report in the download folder: the records are listed as its error
+    // log gives them, and can be neither saved nor imported.
+    window.ShowMissingRecords();
+    auto* list = window.findChild<QTableWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->rowCount(), static_cast<int>(sample.Unmatched));
+    EXPECT_FALSE(list->window()->findChild<QPushButton*>(QStringLiteral("saveAdif"))->isEnabled());
+    KeepPicture(*list->window(), "not-in-log-without-report.png");
+    list->window()->close();
 
     // Marks stay over a reading of the log that no verification caused; the next verification,
     // which finds nothing to change, clears them.
