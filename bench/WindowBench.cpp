@@ -4,8 +4,8 @@
 //
 // Builds a logbook of a sample log (Tools/SampleData) and prints one line per step:
 //   "window <step> ms=<wall-clock milliseconds> rows=<rows shown>"
-// and last the memory the table's rows take: "window rows-memory MB=<growth of the resident
-// set while reading the log the first time>".
+// and last the memory the table takes: "window rows-memory MB=<growth of the heap while the log
+// is read the first time>".
 // Usage: WindowBench [qsos] [logbook-file]   (defaults: 100000, a temporary file); runs on Qt's
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include "Host/AdifFiles/AdifImport.h"
@@ -21,20 +21,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include <malloc.h>
 
 namespace {
 
 using namespace RefHost;
 using Clock = std::chrono::steady_clock;
 
-long ResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:"))
-            return std::stol(line.substr(6));
-    return 0;
+// The bytes the heap has handed out.
+std::size_t HeapInUse() {
+    return mallinfo2().uordblks;
 }
 
 template <class TStep> void Measure(const char* step, TStep&& run, const TLogFilterModel& shown) {
@@ -70,10 +68,10 @@ int main(int argc, char** argv) {
     TColumnLayout columns(table, log);
     table.sortByColumn(TLogTableModel::Date, Qt::DescendingOrder);
 
-    const long before = ResidentKiB();
+    const std::size_t before = HeapInUse();
     Measure(
         "read", [&] { log.Load(logbook, u"Main", TLogReading::KeepMarks); }, shown);
-    const long after = ResidentKiB();
+    const std::size_t after = HeapInUse();
     Measure(
         "fit-columns", [&] { columns.Fit(); }, shown);
     // What a verification does to the marks: every other QSO's uploaded mark turned over.
@@ -106,7 +104,8 @@ int main(int argc, char** argv) {
             (void)shown.ShownCounts();
         },
         shown);
-    std::printf("window rows-memory MB=%.1f\n", static_cast<double>(after - before) / 1024.0);
+    std::printf("window rows-memory MB=%.1f\n",
+                static_cast<double>(after - before) / (1024.0 * 1024.0));
     std::filesystem::remove(path);
     return 0;
 }

@@ -5,7 +5,6 @@ namespace RefHost {
 TLogFilterModel::TLogFilterModel(TLogTableModel& log, QObject* parent)
     : QSortFilterProxyModel(parent), FLog(log) {
     setSourceModel(&log);
-    setSortRole(Qt::UserRole);
 }
 
 void TLogFilterModel::SetCallText(const QString& text) {
@@ -13,14 +12,16 @@ void TLogFilterModel::SetCallText(const QString& text) {
     if (trimmed == FCallText)
         return;
     FCallText = trimmed;
-    invalidateRowsFilter();
+    // The whole mapping anew: taking rows out range by range keeps an attached view busy for
+    // each range (5.8 s for every other row of 100,000).
+    invalidate();
 }
 
 void TLogFilterModel::SetChangedOnly(bool changedOnly) {
     if (changedOnly == FChangedOnly)
         return;
     FChangedOnly = changedOnly;
-    invalidateRowsFilter();
+    invalidate();
 }
 
 TLogCounts TLogFilterModel::ShownCounts() const {
@@ -36,6 +37,31 @@ bool TLogFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const 
     if (FChangedOnly && FLog.Changes(sourceRow) == 0)
         return false;
     return FCallText.isEmpty() || FLog.Row(sourceRow).Call.contains(FCallText, Qt::CaseInsensitive);
+}
+
+bool TLogFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const TLogRow& a = FLog.Row(left.row());
+    const TLogRow& b = FLog.Row(right.row());
+    switch (left.column()) {
+    case TLogTableModel::Call:
+        return a.Call < b.Call;
+    case TLogTableModel::Date:
+        return a.Date < b.Date;
+    case TLogTableModel::Band:
+        return a.Band < b.Band;
+    case TLogTableModel::Mode:
+        return a.Mode < b.Mode;
+    case TLogTableModel::Iota:
+        return a.Iota < b.Iota;
+    case TLogTableModel::Grid:
+        return a.Grid < b.Grid;
+    case TLogTableModel::Uploaded:
+        return a.Uploaded < b.Uploaded;
+    case TLogTableModel::Confirmed:
+        return a.Confirmed < b.Confirmed;
+    default:
+        return a.ConfirmedOn < b.ConfirmedOn;
+    }
 }
 
 } // namespace RefHost

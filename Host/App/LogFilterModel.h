@@ -1,9 +1,10 @@
 // LogFilterModel: the log table as the window shows it, sorted and narrowed.
 //
-// Over the log's table (LogTableModel.h): rows are sorted by the sort role (Qt::UserRole), and
-// shown only when the call sign contains the call text (letter case aside; an empty text
-// narrows nothing) and, when asked, only when the last verification changed the QSO.
-// ShownCounts() counts the rows shown, for the status bar. Host thread only.
+// Over the log's table (LogTableModel.h): rows are sorted by the values of a column (texts as
+// they stand, a mark after no mark, confirmation dates to the second), and shown only when the call
+// sign contains the call text (letter case aside; an empty text narrows nothing) and, when asked,
+// only when the last verification changed the QSO. ShownCounts() counts the rows shown, for the
+// status bar. Host thread only.
 #pragma once
 
 #include "Host/App/LogTableModel.h"
@@ -24,6 +25,9 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    // Compares the rows' values directly: a large log sorts several times faster than through
+    // the values the view shows.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     TLogTableModel& FLog;

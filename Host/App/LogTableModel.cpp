@@ -90,6 +90,14 @@ void TLogCounts::Add(const TLogRow& row) {
 }
 
 void TLogTableModel::Load(TLogbook& logbook, const std::u16string& logName, TLogReading reading) {
+    // The rows read before are needed to find changes or to carry marks; else they go first,
+    // so that a large log is not held twice while it is read.
+    if (reading == TLogReading::KeepMarks && FChangedCount == 0) {
+        beginResetModel();
+        std::vector<TLogRow>().swap(FRows);
+        FChanges.clear();
+        endResetModel();
+    }
     std::vector<TLogRow> rows;
     TLogCounts counts;
     TLongestTexts longest;
@@ -158,15 +166,12 @@ QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return changes != 0 ? QVariant(ChangeText(changes)) : QVariant();
     case Qt::DisplayRole:
-    case Qt::UserRole:
         break;
     default:
         return {};
     }
     if (mark) {
         const bool set = column == Uploaded ? row.Uploaded : row.Confirmed;
-        if (role == Qt::UserRole)
-            return set ? 1 : 0;
         return set ? QStringLiteral("\u2713") : QString();
     }
     switch (column) {

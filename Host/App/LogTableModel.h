@@ -2,8 +2,7 @@
 //
 // One row per QSO in time order with the columns call, date and time (UTC, "yyyy-mm-dd
 // hh:mm:ss"), band, mode, IOTA, grid square, uploaded to LoTW and confirmed there (a check mark
-// when set), and the confirmation's date. The sort role (Qt::UserRole) gives values that order
-// correctly: the text for text columns, 0 or 1 for the marks. Load() reads the log again and
+// when set), and the confirmation's date. Load() reads the log again and
 // counts what the status bar shows; after a verification it marks the QSOs whose marks, grid
 // square or IOTA changed since the reading before (ChangeMarks.h), and any other reading keeps
 // the marks of the QSOs it still holds. A marked row has a tinted background, its changed values

@@ -11,7 +11,9 @@
 #include "Host/App/ColumnLayout.h"
 #include "Host/App/Commands.h"
 #include "Host/App/DialogDriver.h"
+#include "Host/App/LogbookPicker.h"
 #include "Host/App/Session.h"
+#include "Host/Errors/HostError.h"
 
 #include "Platform/IniFile.h"
 #include "Platform/Locale.h"
@@ -40,6 +42,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -280,6 +283,32 @@ TEST_F(HostWindowTest, OpensTheLogbookAndLayoutOfTheLastStart) {
     fs::remove(LogbookPath());
     EXPECT_EQ(SessionLogbook(std::nullopt, std::nullopt, TLogbookHistory(SettingsPath()), "new"),
               (TLogbookChoice{other, "Main"})); // a logbook that is gone is passed over
+}
+
+TEST_F(HostWindowTest, OpeningALogbookReadsItsLogsAndLeavesOtherFilesAsTheyWere) {
+    Import(LogbookPath(), SampleData::WriteLogbookAdif(Sample(5, 1)));
+    {
+        TLogbook logbook(LogbookPath());
+        logbook.AddQsos(
+            ReadAdifQsos(SampleData::WriteLogbookAdif(Sample(3, 2)), u"Contest", "").Qsos);
+    }
+    EXPECT_EQ(LogKeysOf(LogbookPath()), (std::vector<std::string>{"Contest", "Main"}));
+
+    // A text file and another program's database are no logbooks, and stay as they were.
+    const std::string text = Dir.File("notes.sqlite");
+    std::ofstream(text) << "73 de DL1ABC\n";
+    const std::string foreign = Dir.File("other program.db");
+    sqlite3* database = nullptr;
+    ASSERT_EQ(sqlite3_open(foreign.c_str(), &database), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(database, "CREATE TABLE CONTACTS (CALL TEXT)", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(database);
+    for (const std::string& path : {text, foreign}) {
+        const std::string before = ReadFile(path);
+        EXPECT_THROW(LogKeysOf(path), EHostError) << path;
+        EXPECT_EQ(ReadFile(path), before) << path;
+    }
 }
 
 // A verification from the window's Plugins menu against the loopback report service.
