@@ -211,13 +211,15 @@ void THostWindow::FillRecentMenu() {
     const TLogbookChoice open{
         std::filesystem::absolute(FLogbook.Path()).lexically_normal().string(),
         Platform::Utf16ToUtf8(FLogKey)};
+    // A "&" of a name is no mnemonic.
+    const auto shown = [](const std::string& name) {
+        return QString::fromStdString(name).replace('&', QStringLiteral("&&"));
+    };
     int number = 0;
     for (const TLogbookChoice& choice : TLogbookHistory(FSettingsPath).Recent()) {
-        const QString path = QString::fromStdString(choice.Path);
-        QAction* action = FRecent->addAction(
-            QStringLiteral("&%1 %2 (log %3)")
-                .arg(++number)
-                .arg(path, QString::fromStdString(choice.LogKey).replace('&', "&&")));
+        QAction* action = FRecent->addAction(QStringLiteral("&%1 %2 (log %3)")
+                                                 .arg(++number)
+                                                 .arg(shown(choice.Path), shown(choice.LogKey)));
         action->setCheckable(true);
         action->setChecked(choice == open);
         connect(action, &QAction::triggered, this, [this, choice] { Open(choice); });

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include <unistd.h>
@@ -118,37 +120,24 @@ int Usage(const char* verb, const std::exception& e) {
     return 2;
 }
 
-// Shows the window of a session on the logbook `options` name until it closes; `next` receives
-// the logbook the user chose to open instead, if any.
-int RunWindow(const TOptions& options, const std::string& programDir,
-              std::optional<TLogbookChoice>& next) {
-    TSessionEvents events;
-    events.ShowMessageBoxes = true;
-    try {
-        TSession session(options, programDir, events, TLogListing::Listed);
-        THostWindow& window = session.Window();
-        window.RememberLogbook();
-        window.show();
-        session.Start();
-        // --screenshot: the window's picture once it has been drawn, then the program ends.
-        if (auto path = options.Value("screenshot")) {
-            QTimer::singleShot(1000, &window, [&window, path = QString::fromStdString(*path)] {
-                std::cout << "status: " << window.CountsText().toStdString() << std::endl;
-                if (!window.grab().save(path))
-                    std::cerr << "refhost gui: cannot write the screenshot " << path.toStdString()
-                              << std::endl;
-                window.close();
-            });
-        }
-        const int status = QApplication::exec();
-        next = window.NextLogbook();
-        return session.Stop() ? status : 1;
-    } catch (const std::invalid_argument& e) {
-        return Usage("gui", e);
-    } catch (const std::exception& e) {
-        std::cerr << "refhost gui: " << e.what() << std::endl;
-        return 1;
-    }
+// Runs refhost gui on the logbook `next` in place of this process, with the options `words`
+// otherwise: a fresh process, since a plug-in once unloaded can leave its module's memory in the
+// toolkit's process-wide caches. Returns only when that fails.
+int RunGuiAgain(const TWords& words, const TLogbookChoice& next) {
+    std::vector<std::string> arguments{"refhost", "gui"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    // The options given last win.
+    arguments.insert(arguments.end(),
+                     {"--db", next.Path, "--log", next.LogKey, "--log-name", next.LogKey});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    execv("/proc/self/exe", argv.data());
+    std::cerr << "refhost gui: cannot start again on " << next.Path << ": " << std::strerror(errno)
+              << std::endl;
+    return 1;
 }
 
 } // namespace
@@ -257,23 +246,45 @@ int RunVerify(const TWords& words, const std::string& programDir) {
 }
 
 int RunGui(const TWords& words, const std::string& programDir) {
+    TOptions options;
     auto valued = TSession::ValuedOptions();
     valued.insert("screenshot");
-    for (TWords current = words;;) {
-        TOptions options;
-        try {
-            options = TOptions::Parse(current, valued, {});
-        } catch (const std::invalid_argument& e) {
-            return Usage("gui", e);
-        }
-        std::optional<TLogbookChoice> next;
-        const int status = RunWindow(options, programDir, next);
-        if (status != 0 || !next)
-            return status;
-        // The logbook the user opened from the window, by the options given last, which win.
-        current.insert(current.end(),
-                       {"--db", next->Path, "--log", next->LogKey, "--log-name", next->LogKey});
+    try {
+        options = TOptions::Parse(words, valued, {});
+    } catch (const std::invalid_argument& e) {
+        return Usage("gui", e);
     }
+    TSessionEvents events;
+    events.ShowMessageBoxes = true;
+    std::optional<TLogbookChoice> next;
+    try {
+        TSession session(options, programDir, events, TLogListing::Listed);
+        THostWindow& window = session.Window();
+        window.RememberLogbook();
+        window.show();
+        session.Start();
+        // --screenshot: the window's picture once it has been drawn, then the program ends.
+        if (auto path = options.Value("screenshot")) {
+            QTimer::singleShot(1000, &window, [&window, path = QString::fromStdString(*path)] {
+                std::cout << "status: " << window.CountsText().toStdString() << std::endl;
+                if (!window.grab().save(path))
+                    std::cerr << "refhost gui: cannot write the screenshot " << path.toStdString()
+                              << std::endl;
+                window.close();
+            });
+        }
+        const int status = QApplication::exec();
+        next = window.NextLogbook();
+        const bool clean = session.Stop();
+        if (!clean || status != 0)
+            return clean ? status : 1;
+    } catch (const std::invalid_argument& e) {
+        return Usage("gui", e);
+    } catch (const std::exception& e) {
+        std::cerr << "refhost gui: " << e.what() << std::endl;
+        return 1;
+    }
+    return next ? RunGuiAgain(words, *next) : 0;
 }
 
 } // namespace RefHost
