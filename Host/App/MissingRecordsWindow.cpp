@@ -100,22 +100,19 @@ void TMissingRecordsWindow::Show(const TMissingRecords& records, const QDateTime
                          .arg(Text(FLogKey))
                    : QStringLiteral("%1 of the LoTW report found no QSO in log %2.")
                          .arg(CountOf(total, QStringLiteral("record")), Text(FLogKey));
-    summary +=
-        QStringLiteral(" Verification of %1.").arg(QLocale().toString(ended, QLocale::ShortFormat));
-    if (given < total) {
-        const QString where =
-            records.ReportPath.empty()
-                ? QStringLiteral("no report that this verification downloaded is in the "
-                                 "download folder")
-                : QStringLiteral("the report %1 does not give them")
-                      .arg(QString::fromStdString(records.ReportPath));
-        summary += QStringLiteral(" %1 %2 as the error log gives them (%3): they are neither "
-                                  "saved nor imported.")
-                       .arg(given == 0 ? QStringLiteral("They are")
-                                       : CountOf(total - given, QStringLiteral("record")),
-                            given == 0 || total - given > 1 ? QStringLiteral("are listed")
-                                                            : QStringLiteral("is listed"),
-                            where);
+    summary += QStringLiteral(" From the verification that ended at %1.")
+                   .arg(QLocale().toString(ended, QLocale::ShortFormat));
+    if (given == 0 && total > 0) {
+        summary += QStringLiteral(" The download folder holds no report of it that gives them: "
+                                  "they are listed as its error log gives them (times to the "
+                                  "minute, confirmations unknown) and can be neither saved nor "
+                                  "imported.");
+    } else if (given < total) {
+        summary += QStringLiteral(" %1 of them %2 not in its report %3: listed as the error log "
+                                  "gives them, they can be neither saved nor imported.")
+                       .arg(QString::number(total - given),
+                            total - given == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                            QString::fromStdString(records.ReportPath));
     }
     FSummary->setText(summary);
     FOutcome->clear();
