@@ -42,26 +42,10 @@ bool TLogFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const 
 bool TLogFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const TLogRow& a = FLog.Row(left.row());
     const TLogRow& b = FLog.Row(right.row());
-    switch (left.column()) {
-    case TLogTableModel::Call:
-        return a.Call < b.Call;
-    case TLogTableModel::Date:
-        return a.Date < b.Date;
-    case TLogTableModel::Band:
-        return a.Band < b.Band;
-    case TLogTableModel::Mode:
-        return a.Mode < b.Mode;
-    case TLogTableModel::Iota:
-        return a.Iota < b.Iota;
-    case TLogTableModel::Grid:
-        return a.Grid < b.Grid;
-    case TLogTableModel::Uploaded:
-        return a.Uploaded < b.Uploaded;
-    case TLogTableModel::Confirmed:
-        return a.Confirmed < b.Confirmed;
-    default:
-        return a.ConfirmedOn < b.ConfirmedOn;
-    }
+    const int column = left.column();
+    if (const auto mark = TLogTableModel::MarkOf[column])
+        return a.*mark < b.*mark;
+    return a.*TLogTableModel::TextOf[column] < b.*TLogTableModel::TextOf[column];
 }
 
 } // namespace RefHost

@@ -62,11 +62,10 @@ QColor ChangedBackground() {
 
 // Adds the texts of `row` to the longest kept for each column.
 void NoteLongest(TLogTableModel::TLongestTexts& longest, const TLogRow& row) {
-    const QString texts[TLogTableModel::Columns] = {row.Call, row.Date, row.Band,
-                                                    row.Mode, row.Iota, row.Grid,
-                                                    {},       {},       row.ConfirmedOn.left(10)};
     for (std::size_t column = 0; column < longest.size(); ++column) {
-        const QString& text = texts[column];
+        if (TLogTableModel::TextOf[column] == nullptr)
+            continue;
+        const QString text = TLogTableModel::Shown(row, static_cast<int>(column));
         QStringList& kept = longest[column];
         if (text.isEmpty() || (kept.size() == LongestKept && text.size() <= kept.back().size()) ||
             kept.contains(text))
@@ -150,7 +149,7 @@ QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
     const TLogRow& row = Row(index.row());
     const unsigned changes = Changes(index.row());
     const int column = index.column();
-    const bool mark = column == Uploaded || column == Confirmed;
+    const bool mark = MarkOf[column] != nullptr;
     switch (role) {
     case Qt::TextAlignmentRole:
         return mark ? QVariant::fromValue(Qt::AlignCenter) : QVariant();
@@ -170,28 +169,14 @@ QVariant TLogTableModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
-    if (mark) {
-        const bool set = column == Uploaded ? row.Uploaded : row.Confirmed;
-        return set ? QStringLiteral("\u2713") : QString();
-    }
-    switch (column) {
-    case Call:
-        return row.Call;
-    case Date:
-        return row.Date;
-    case Band:
-        return row.Band;
-    case Mode:
-        return row.Mode;
-    case Iota:
-        return row.Iota;
-    case Grid:
-        return row.Grid;
-    case ConfirmedOn:
-        return row.ConfirmedOn.left(10);
-    default:
-        return {};
-    }
+    if (mark)
+        return row.*MarkOf[column] ? QStringLiteral("\u2713") : QString();
+    return Shown(row, column);
+}
+
+QString TLogTableModel::Shown(const TLogRow& row, int column) {
+    const QString& text = row.*TextOf[column];
+    return column == ConfirmedOn ? text.left(10) : text;
 }
 
 QVariant TLogTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -41,6 +41,21 @@ public:
     enum TColumn { Call, Date, Band, Mode, Iota, Grid, Uploaded, Confirmed, ConfirmedOn, Columns };
     // A few of the longest texts of each column.
     using TLongestTexts = std::array<QStringList, Columns>;
+    // The member of a row that each column shows: a text, or a mark (a check mark when set).
+    static constexpr QString TLogRow::*TextOf[Columns] = {
+        &TLogRow::Call, &TLogRow::Date, &TLogRow::Band, &TLogRow::Mode,       &TLogRow::Iota,
+        &TLogRow::Grid, nullptr,        nullptr,        &TLogRow::ConfirmedOn};
+    static constexpr bool TLogRow::*MarkOf[Columns] = {nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       nullptr,
+                                                       &TLogRow::Uploaded,
+                                                       &TLogRow::Confirmed,
+                                                       nullptr};
+    // The text of a text column: the confirmation's date shows its day.
+    static QString Shown(const TLogRow& row, int column);
 
     using QAbstractTableModel::QAbstractTableModel;
 
