@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace RefHost {
@@ -45,8 +46,12 @@ TImportSummary ImportAdifFiles(TLogbook& logbook, const std::u16string& logName,
     return AddAdifQsos(logbook, ReadAdifFiles(paths, logName));
 }
 
-std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,
-                           const std::string& path) {
+namespace {
+
+// Writes the file at `path` through a writer that `write` fills: first to a partial file beside
+// it, which then takes its place; returns what `write` returns.
+std::size_t WriteAdifFile(const std::string& path,
+                          const std::function<std::size_t(TAdifWriter&)>& write) {
     const std::string partial = path + ".part";
     auto fail = [&](const std::string& what) {
         const std::string reason = std::strerror(errno);
@@ -61,8 +66,7 @@ std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,
             fail("write");
         TAdifWriter writer(out);
         try {
-            written = logbook.ForEachQso(logName,
-                                         [&writer](const TQsoRecord& qso) { writer.Write(qso); });
+            written = write(writer);
         } catch (...) {
             std::error_code ignored;
             std::filesystem::remove(partial, ignored);
@@ -75,6 +79,23 @@ std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,
     if (std::rename(partial.c_str(), path.c_str()) != 0)
         fail("replace");
     return written;
+}
+
+} // namespace
+
+std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,
+                           const std::string& path) {
+    return WriteAdifFile(path, [&](TAdifWriter& writer) {
+        return logbook.ForEachQso(logName, [&writer](const TQsoRecord& qso) { writer.Write(qso); });
+    });
+}
+
+void ExportAdifFile(const std::vector<TQsoRecord>& qsos, const std::string& path) {
+    WriteAdifFile(path, [&](TAdifWriter& writer) {
+        for (const TQsoRecord& qso : qsos)
+            writer.Write(qso);
+        return qsos.size();
+    });
 }
 
 } // namespace RefHost

@@ -41,4 +41,7 @@ TImportSummary ImportAdifFiles(TLogbook& logbook, const std::u16string& logName,
 std::size_t ExportAdifFile(TLogbook& logbook, const std::u16string& logName,
                            const std::string& path);
 
+// Writes `qsos` to the file at `path` as ExportAdifFile writes a log; throws as it does.
+void ExportAdifFile(const std::vector<TQsoRecord>& qsos, const std::string& path);
+
 } // namespace RefHost

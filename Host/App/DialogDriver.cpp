@@ -52,7 +52,9 @@ void TDialogDriver::Poll() {
         if (window->isVisible() && window->findChild<QLineEdit*>(QStringLiteral("edLogin"))) {
             FDialogSeen = true;
             FPoll.stop();
-            Drive(*window);
+            // After the events the dialog's showing queued, as its activation: a user acts on
+            // a dialog that is ready.
+            QTimer::singleShot(0, window, [this, window] { Drive(*window); });
             return;
         }
     }

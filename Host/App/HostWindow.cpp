@@ -1,5 +1,9 @@
 #include "Host/App/HostWindow.h"
 
+#include "Host/App/LogView.h"
+#include "Host/App/LogbookPicker.h"
+#include "Host/App/MissingRecordsWindow.h"
+
 #include "Host/AdifFiles/AdifFiles.h"
 #include "Host/AdifFiles/AdifImport.h"
 #include "Host/Errors/HostError.h"
@@ -14,18 +18,16 @@
 
 #include <QCloseEvent>
 #include <QFileDialog>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSortFilterProxyModel>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimer>
 #include <QWindow>
 
+#include <filesystem>
 #include <iostream>
 
 namespace RefHost {
@@ -63,9 +65,13 @@ QString Count(long value) {
 THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString& logName,
                          TLogListing listing, const std::string& settingsPath)
     : FLogbook(logbook), FLogKey(std::move(logKey)), FListing(listing), FSettingsPath(settingsPath),
-      FModel(new TLogTableModel(this)), FTable(new QTableView(this)), FCounts(new QLabel(this)),
-      FPlugins(nullptr) {
-    setWindowTitle(QStringLiteral("refhost - %1").arg(logName));
+      FView(new TLogView(this, QString::fromStdU16String(FLogKey),
+                         QString::fromStdString(logbook.Path()), [this] { ShowCounts(); })),
+      FCounts(new QLabel(this)), FVerification(new QLabel(this)) {
+    setWindowTitle(
+        QStringLiteral("refhost - %1 - %2")
+            .arg(logName, QString::fromStdString(
+                              std::filesystem::path(logbook.Path()).filename().string())));
     const QPixmap small = IconImage(16);
     const QPixmap large = IconImage(32);
     QIcon icon;
@@ -76,9 +82,9 @@ THostWindow::THostWindow(TLogbook& logbook, std::u16string logKey, const QString
     FLargeIcon = Platform::CreateIconFromImage(large.toImage());
 
     BuildMenus();
-    BuildTable();
-    setCentralWidget(FTable);
+    setCentralWidget(FView);
     statusBar()->addPermanentWidget(FCounts, 1);
+    statusBar()->addPermanentWidget(FVerification);
     resize(980, 560);
     RestoreLayout();
     Reload();
@@ -91,41 +97,32 @@ THostWindow::~THostWindow() {
 
 void THostWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open logbook..."), QKeySequence::Open, this, [this] {
+        const QString folder =
+            QString::fromStdString(std::filesystem::path(FLogbook.Path()).parent_path().string());
+        if (auto choice = PickLogbook(this, folder))
+            Open(*choice);
+    });
+    FRecent = file->addMenu(QStringLiteral("&Recent logbooks"));
+    connect(FRecent, &QMenu::aboutToShow, this, &THostWindow::FillRecentMenu);
+    file->addSeparator();
     file->addAction(QStringLiteral("&Import ADIF..."), this, &THostWindow::ImportAdif);
     file->addAction(QStringLiteral("&Export ADIF..."), this, &THostWindow::ExportAdif);
     file->addSeparator();
     file->addAction(QStringLiteral("&Quit"), QKeySequence::Quit, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->addAction(QStringLiteral("&Find call"), QKeySequence::Find, FView, &TLogView::FindCall);
+    view->addAction(&FView->ChangedOnly());
+    FMissingAction = view->addAction(QStringLiteral("&Records not in the log..."), this,
+                                     &THostWindow::ShowMissingRecords);
+    FMissingAction->setEnabled(false);
     FPlugins = menuBar()->addMenu(QStringLiteral("&Plugins"));
 }
 
-void THostWindow::BuildTable() {
-    auto* sorted = new QSortFilterProxyModel(this);
-    sorted->setSourceModel(FModel);
-    sorted->setSortRole(Qt::UserRole);
-    FTable->setModel(sorted);
-    FTable->setSortingEnabled(true);
-    FTable->sortByColumn(TLogTableModel::Date, Qt::AscendingOrder);
-    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTable->setAlternatingRowColors(true);
-    FTable->setWordWrap(false);
-    FTable->verticalHeader()->hide();
-    FTable->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    QHeaderView* header = FTable->horizontalHeader();
-    header->setSectionsMovable(true);
-    header->setStretchLastSection(true);
-    // Widths from sample texts: measuring every row of a large log would take long.
-    const auto widthOf = [this](const QString& sample) {
-        return fontMetrics().horizontalAdvance(sample) + 24;
-    };
-    const QString samples[TLogTableModel::Columns] = {
-        QStringLiteral("VP2V/DL1ABC/P"), QStringLiteral("Date and time (UTC)__"),
-        QStringLiteral("1.25CM"),        QStringLiteral("MFSK16"),
-        QStringLiteral("EU-005"),        QStringLiteral("JO01AB"),
-        QStringLiteral("LoTW sent"),     QStringLiteral("LoTW confirmed"),
-        QStringLiteral("Confirmed on__")};
-    for (int column = 0; column < TLogTableModel::Columns; ++column)
-        header->resizeSection(column, widthOf(samples[column]));
+void THostWindow::SetRunFiles(std::string downloadFolder, const std::string& pluginFileName) {
+    FDownloadFolder = std::move(downloadFolder);
+    FErrorLogName = ErrorLogName(pluginFileName);
 }
 
 HWND THostWindow::Handle() {
@@ -136,20 +133,32 @@ HWND THostWindow::Handle() {
 void THostWindow::Reload() {
     if (FListing == TLogListing::Unlisted)
         return;
+    FVerified = FVerified || FCommandRunning;
     try {
-        FModel->Load(FLogbook, FLogKey);
+        FView->Load(FLogbook, FLogKey,
+                    FCommandRunning ? TLogReading::MarkChanges : TLogReading::KeepMarks);
     } catch (const EHostError& e) {
         std::cerr << "refhost: " << e.what() << std::endl;
     }
-    FCounts->setText(CountsText());
 }
 
 QString THostWindow::CountsText() const {
-    const TLogCounts& counts = FModel->Counts();
-    return QStringLiteral("%1 QSOs   |   uploaded to LoTW: %2   |   confirmed: %3   |   "
-                          "with grid: %4   |   with IOTA: %5")
-        .arg(Count(counts.Qsos), Count(counts.Uploaded), Count(counts.Confirmed),
-             Count(counts.WithGrid), Count(counts.WithIota));
+    return FView->CountsText();
+}
+
+QString THostWindow::VerificationText() const {
+    if (!FMissing)
+        return {};
+    const long changed = FView->Log().ChangedCount();
+    const auto missing = static_cast<long>(FMissing->Records.size());
+    return QStringLiteral("verification: %1 %2 changed, %3 %4 not in the log")
+        .arg(Count(changed), changed == 1 ? QStringLiteral("QSO") : QStringLiteral("QSOs"),
+             Count(missing), missing == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+}
+
+void THostWindow::ShowCounts() {
+    FCounts->setText(CountsText());
+    FVerification->setText(VerificationText());
 }
 
 void THostWindow::ImportAdif() {
@@ -197,6 +206,43 @@ void THostWindow::ExportAdif() {
     }
 }
 
+void THostWindow::FillRecentMenu() {
+    FRecent->clear();
+    const TLogbookChoice open{
+        std::filesystem::absolute(FLogbook.Path()).lexically_normal().string(),
+        Platform::Utf16ToUtf8(FLogKey)};
+    // A "&" of a name is no mnemonic.
+    const auto shown = [](const std::string& name) {
+        return QString::fromStdString(name).replace('&', QStringLiteral("&&"));
+    };
+    int number = 0;
+    for (const TLogbookChoice& choice : TLogbookHistory(FSettingsPath).Recent()) {
+        QAction* action = FRecent->addAction(QStringLiteral("&%1 %2 (log %3)")
+                                                 .arg(++number)
+                                                 .arg(shown(choice.Path), shown(choice.LogKey)));
+        action->setCheckable(true);
+        action->setChecked(choice == open);
+        connect(action, &QAction::triggered, this, [this, choice] { Open(choice); });
+    }
+    if (number == 0)
+        FRecent->addAction(QStringLiteral("(none yet)"))->setEnabled(false);
+}
+
+void THostWindow::Open(const TLogbookChoice& choice) {
+    if (choice.Path == std::filesystem::absolute(FLogbook.Path()).lexically_normal().string() &&
+        choice.LogKey == Platform::Utf16ToUtf8(FLogKey))
+        return;
+    FNextLogbook = choice;
+    close();
+}
+
+void THostWindow::RememberLogbook() const {
+    if (const int error = TLogbookHistory(FSettingsPath)
+                              .Remember({FLogbook.Path(), Platform::Utf16ToUtf8(FLogKey)}))
+        std::cerr << "refhost: cannot keep the logbook opened in " << FSettingsPath << ": "
+                  << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
+}
+
 void THostWindow::RestoreLayout() {
     Platform::TIniFile settings(Platform::Utf8ToUtf16(FSettingsPath));
     const int width =
@@ -205,24 +251,21 @@ void THostWindow::RestoreLayout() {
         QString::fromStdU16String(settings.ReadString(LayoutSection, u"Height", u"")).toInt();
     if (width > 0 && height > 0)
         resize(width, height);
-    const QByteArray columns = QByteArray::fromBase64(
-        QString::fromStdU16String(settings.ReadString(LayoutSection, u"Columns", u"")).toLatin1());
-    if (!columns.isEmpty())
-        FTable->horizontalHeader()->restoreState(columns);
+    FView->RestoreLayout(settings);
 }
 
 void THostWindow::SaveLayout() {
     Platform::TIniFile settings(Platform::Utf8ToUtf16(FSettingsPath));
-    const std::pair<const char16_t*, QString> values[] = {
-        {u"Width", QString::number(width())},
-        {u"Height", QString::number(height())},
-        {u"Columns", QString::fromLatin1(FTable->horizontalHeader()->saveState().toBase64())}};
-    for (const auto& [key, value] : values)
-        if (int error = settings.WriteString(LayoutSection, key, value.toStdU16String())) {
-            std::cerr << "refhost: cannot keep the window's layout in " << FSettingsPath << ": "
-                      << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
-            return;
-        }
+    int error = 0;
+    for (const auto& [key, value] : {std::pair{u"Width", width()}, std::pair{u"Height", height()}})
+        if (!error)
+            error =
+                settings.WriteString(LayoutSection, key, QString::number(value).toStdU16String());
+    if (!error)
+        error = FView->SaveLayout(settings);
+    if (error)
+        std::cerr << "refhost: cannot keep the window's layout in " << FSettingsPath << ": "
+                  << Platform::Utf16ToUtf8(Platform::FileErrorText(error)) << std::endl;
 }
 
 void THostWindow::closeEvent(QCloseEvent* event) {
@@ -251,13 +294,39 @@ void THostWindow::Choose(THostMenuItem* item) {
     const auto& items = FMenuSource->Items();
     if (std::find(items.begin(), items.end(), item) == items.end())
         return; // removed meanwhile
+    // The reading that a verification's changes are found against.
+    Reload();
+    const auto began = std::filesystem::file_time_type::clock::now();
+    FCommandRunning = true;
+    FVerified = false;
     const HRESULT status = item->Click();
+    FCommandRunning = false;
+    if (FVerified)
+        NoteVerification({began, std::filesystem::file_time_type::clock::now()});
     if (status < 0) {
         const std::string failure = DescribeFailure(status);
         std::cerr << "refhost: the plug-in command failed: " << failure << std::endl;
         QMessageBox::warning(this, QStringLiteral("Plug-in error"),
                              QString::fromStdString("The command failed: " + failure));
     }
+}
+
+void THostWindow::NoteVerification(const TRunSpan& run) {
+    FMissing = ReadMissingRecords(FDownloadFolder, FErrorLogName, run, FLogKey);
+    FVerifiedAt = QDateTime::currentDateTime();
+    FView->ChangedOnly().setEnabled(true);
+    FMissingAction->setEnabled(true);
+    ShowCounts();
+    if (FMissingWindow != nullptr && FMissingWindow->isVisible())
+        FMissingWindow->Show(*FMissing, FVerifiedAt);
+}
+
+void THostWindow::ShowMissingRecords() {
+    if (!FMissing)
+        return;
+    if (FMissingWindow == nullptr)
+        FMissingWindow = new TMissingRecordsWindow(this, FLogbook, FLogKey, [this] { Reload(); });
+    FMissingWindow->Show(*FMissing, FVerifiedAt);
 }
 
 } // namespace RefHost

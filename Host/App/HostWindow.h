@@ -1,30 +1,45 @@
 // HostWindow: the reference host's application window.
 //
-// A main window showing the open log as a table sortable by any column (LogTableModel.h), a
-// status bar with the log's counts (QSOs, uploaded, confirmed, with grid, with IOTA), a "File"
-// menu (Import ADIF..., Export ADIF..., Quit) and a "Plugins" menu built from the plug-ins'
-// menu items. The window's size and the table's columns (widths, order, sorting) are restored
-// from the settings file's section "refhost window" and kept there when the window closes. It
-// owns the host's two icons (made at construction, destroyed with the window). Choosing a menu
-// item runs the item's listener; a failing status is shown in a message box and printed.
-// Reload() reads the log and its counts again (the host does so on "REFRESH"). A window that
-// nobody reads (a headless verification) can leave the table empty: for a large log the listing
-// is most of the host's memory and a good part of a REFRESH's time. Host thread only.
+// The open log in the central area (LogView.h: the table, newest QSO first, the field that finds
+// a call, the switch of the changed QSOs, the hint in an empty log); the status bar gives the
+// counts of what is shown (QSOs, uploaded, confirmed, with grid, with IOTA) and, after a
+// verification, what it did. Menus: "File" (Open logbook..., the recent logbooks
+// (LogbookHistory.h), Import ADIF..., Export ADIF..., Quit), "View" (Find call, the switch,
+// Records not in the log...) and "Plugins", built from the plug-ins' menu items.
+//
+// Choosing a plug-in's menu item reads the log, then runs the item's listener; a failing status
+// is shown in a message box and printed. A "REFRESH" during that run (Reload(), which the host
+// calls) is a verification: the table marks the QSOs it changed (until the next verification)
+// and, once the run has ended, the records of its report that found no QSO are read from the
+// download folder (MissingRecords.h) and listed in their own window. Opening another logbook
+// closes the window, leaving NextLogbook() for its caller to open. The window's size and the
+// table's columns are kept in the settings file's section "refhost window" (saved when the
+// window closes). It owns the host's two icons (made at construction, destroyed with the
+// window). A window that nobody reads (a headless verification) can leave the table empty: for
+// a large log the listing is most of the host's memory and a good part of a REFRESH's time.
+// Host thread only.
 #pragma once
 
-#include "Host/App/LogTableModel.h"
+#include "Host/App/LogbookHistory.h"
+#include "Host/App/MissingRecords.h"
 #include "Host/Logbook/Logbook.h"
 #include "Host/Services/HostMenu.h"
 
 #include "Platform/PlatformTypes.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 
+#include <optional>
+
+class QAction;
 class QLabel;
 class QMenu;
-class QTableView;
 
 namespace RefHost {
+
+class TLogView;
+class TMissingRecordsWindow;
 
 // Whether the window's table lists the open log's QSOs.
 enum class TLogListing { Listed, Unlisted };
@@ -41,21 +56,37 @@ public:
     HICON SmallIcon() const { return FSmallIcon; }
     HICON LargeIcon() const { return FLargeIcon; }
 
+    // Where a verification leaves its files: the download folder, and the plug-in's file name
+    // (which names its error log).
+    void SetRunFiles(std::string downloadFolder, const std::string& pluginFileName);
     // The menu to show; rebuilt by RebuildMenu().
     void SetMenuSource(THostMenu* menu) { FMenuSource = menu; }
     void RebuildMenu();
     // Reads the log into the table; nothing for an unlisted window.
     void Reload();
-    // The status bar's counts.
+    // The status bar's counts of the QSOs shown.
     QString CountsText() const;
+    // What the last verification did ("verification: 214 QSOs changed, 6 records not in the
+    // log"); empty before the first.
+    QString VerificationText() const;
+    // Lists the last verification's report records that found no QSO.
+    void ShowMissingRecords();
+
+    // Puts the open logbook and log first in the recent logbooks.
+    void RememberLogbook() const;
+    // The logbook the user chose to open instead, once the window has closed.
+    const std::optional<TLogbookChoice>& NextLogbook() const { return FNextLogbook; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildMenus(); // File and the (empty) Plugins menu
-    void BuildTable(); // the sorted log table, columns sized from sample texts
+    void BuildMenus();
+    void FillRecentMenu();
+    void Open(const TLogbookChoice& choice);
     void Choose(THostMenuItem* item);
+    void NoteVerification(const TRunSpan& run);
+    void ShowCounts();
     void ImportAdif();
     void ExportAdif();
     void RestoreLayout();
@@ -65,13 +96,25 @@ private:
     std::u16string FLogKey;
     TLogListing FListing;
     std::string FSettingsPath;
-    TLogTableModel* FModel;
-    QTableView* FTable;
+    TLogView* FView;
     QLabel* FCounts;
-    QMenu* FPlugins;
+    QLabel* FVerification;
+    QMenu* FRecent = nullptr;
+    QMenu* FPlugins = nullptr;
+    QAction* FMissingAction = nullptr;
     THostMenu* FMenuSource = nullptr;
     HICON FSmallIcon = nullptr;
     HICON FLargeIcon = nullptr;
+
+    std::string FDownloadFolder;
+    std::string FErrorLogName;
+    // Set while a plug-in's command runs; a refresh meanwhile makes it a verification.
+    bool FCommandRunning = false;
+    bool FVerified = false;
+    std::optional<TMissingRecords> FMissing;
+    QDateTime FVerifiedAt;
+    TMissingRecordsWindow* FMissingWindow = nullptr;
+    std::optional<TLogbookChoice> FNextLogbook;
 };
 
 } // namespace RefHost

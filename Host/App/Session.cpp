@@ -1,6 +1,7 @@
 #include "Host/App/Session.h"
 
 #include "Host/App/Folders.h"
+#include "Host/App/LogbookHistory.h"
 #include "Host/App/Wording.h"
 #include "Host/TestBench/NumberText.h"
 #include "Platform/Locale.h"
@@ -29,9 +30,6 @@ std::u16string Text(const std::string& utf8) {
 // pages SQLite keeps whatever is asked for.
 constexpr int SmallestPageCacheKiB = 64;
 
-// The log a session opens when given none.
-constexpr const char* DefaultLogKey = "Main";
-
 // A folder as the host reports it: absolute, without a trailing separator.
 std::string Folder(const std::string& path) {
     std::string folder = std::filesystem::absolute(path).lexically_normal().string();
@@ -59,8 +57,11 @@ TSessionPlan TSession::Plan(const TOptions& options, const std::string& programD
         std::filesystem::absolute(options.ValueOr("settings", defaults.SettingsPath));
     plan.PluginPath = std::filesystem::absolute(options.ValueOr("plugin", defaults.PluginPath));
     plan.DefaultLogbook = !options.Value("db");
-    plan.LogbookPath = options.ValueOr("db", defaults.LogbookPath);
-    plan.LogKey = options.ValueOr("log", DefaultLogKey);
+    const TLogbookChoice logbook =
+        SessionLogbook(options.Value("db"), options.Value("log"),
+                       TLogbookHistory(plan.SettingsPath), defaults.LogbookPath);
+    plan.LogbookPath = logbook.Path;
+    plan.LogKey = logbook.LogKey;
     plan.LogName = options.ValueOr("log-name", plan.LogKey);
 
     TRefHostSetup& setup = plan.Host;
@@ -112,6 +113,7 @@ TSession::TSession(TSessionPlan plan, TSessionEvents& events, TLogListing listin
     FLogbook = std::make_unique<TLogbook>(plan.LogbookPath, plan.PageCacheKiB);
     FWindow = std::make_unique<THostWindow>(
         *FLogbook, Text(plan.LogKey), QString::fromStdString(plan.LogName), listing, FSettingsPath);
+    FWindow->SetRunFiles(plan.DownloadDir, std::filesystem::path(FPluginPath).filename().string());
     TRefHostSetup& setup = plan.Host;
     setup.ApplicationHandle = [window = FWindow.get()] {
         return window->Handle();

@@ -1,15 +1,16 @@
 // Session: the reference host running with its window and one plug-in loaded.
 //
 // Planned from the command line shared by "verify" and "gui" before anything is opened or
-// made: the logbook (--db; the window's default logbook when not given), the open log (--log
-// KEY, default Main; --log-name, --operator), the host values' folders and files (--app-dir,
-// --download-dir, --settings; --journal, default refhost.log in the download dir); what is not
-// given comes from DefaultFolders (Host/App/Folders.h). Then the test bench: the plug-in
-// (--plugin), --core-version N, --page-cache-kb N for the logbook's page cache in KiB, and
-// --omit INTERFACE, --fail OPERATION:N:STATUS[:DESCRIPTION] and --kill OPERATION:N, all three
-// repeatable. The session makes the user folders the plan left to their defaults when they
-// are missing, opens the logbook and the window, which lists the log when `listing` says so.
-// Start() loads the plug-in; the destructor unloads it. Host thread only; needs a QApplication.
+// made: the logbook (--db) and the open log (--log KEY), else the ones the window opened last
+// (LogbookHistory.h), else the window's default logbook and the log Main; --log-name,
+// --operator; the host values' folders and files (--app-dir, --download-dir, --settings;
+// --journal, default refhost.log in the download dir); what is not given comes from
+// DefaultFolders (Host/App/Folders.h). Then the test bench: the plug-in (--plugin),
+// --core-version N, --page-cache-kb N for the logbook's page cache in KiB, and --omit INTERFACE,
+// --fail OPERATION:N:STATUS[:DESCRIPTION] and --kill OPERATION:N, all three repeatable. The
+// session makes the user folders the plan left to their defaults when they are missing, opens
+// the logbook and the window, which lists the log when `listing` says so. Start() loads the
+// plug-in; the destructor unloads it. Host thread only; needs a QApplication.
 #pragma once
 
 #include "Host/App/HostWindow.h"

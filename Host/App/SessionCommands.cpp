@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -126,6 +128,25 @@ void ExplainOutcome(const QString& progressLog, const TSession& session) {
                         std::filesystem::exists(report) ? report : std::string()))
             std::cout << line << "\n";
     std::cout << std::flush;
+}
+
+// Runs refhost gui on the logbook `next` in place of this process, with this program's command
+// line otherwise: a fresh process, since a plug-in once unloaded can leave its module's memory
+// in the toolkit's process-wide caches. Returns only when that fails.
+int RunGuiAgain(const TProgram& program, const TLogbookChoice& next) {
+    std::vector<std::string> arguments(program.Argv, program.Argv + program.Argc);
+    // The options given last win.
+    arguments.insert(arguments.end(),
+                     {"--db", next.Path, "--log", next.LogKey, "--log-name", next.LogKey});
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    execv("/proc/self/exe", argv.data());
+    std::cerr << "refhost gui: cannot start again on " << next.Path << ": " << std::strerror(errno)
+              << std::endl;
+    return ExitFailed;
 }
 
 } // namespace
@@ -239,9 +260,11 @@ int RunGui(const TOptions& options, const TProgram& program) {
     TSessionEvents events;
     events.ShowMessageBoxes = true;
     events.Verbose = options.Flag("verbose");
+    std::optional<TLogbookChoice> next;
     try {
         TSession session(std::move(plan), events, TLogListing::Listed);
         THostWindow& window = session.Window();
+        window.RememberLogbook();
         window.show();
         session.Start();
         // --screenshot: the window's picture once it has been drawn, then the program ends.
@@ -255,11 +278,15 @@ int RunGui(const TOptions& options, const TProgram& program) {
             });
         }
         const int status = QApplication::exec();
-        return session.Stop() ? status : ExitFailed;
+        next = window.NextLogbook();
+        const bool clean = session.Stop();
+        if (!clean || status != 0)
+            return clean ? status : ExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "refhost gui: " << e.what() << std::endl;
         return ExitFailed;
     }
+    return next ? RunGuiAgain(program, *next) : ExitDone;
 }
 
 } // namespace RefHost

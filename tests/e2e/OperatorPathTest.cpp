@@ -190,10 +190,6 @@ TEST_F(OperatorPath, WindowShowsTheLogAndItsCountsAfterAVerification) {
     std::string magic(8, '\0');
     png.read(magic.data(), 8);
     EXPECT_EQ(magic, "\x89PNG\r\n\x1A\n");
-    // The picture for the documentation: REFHOST_PICTURE=docs/images/refhost.png.
-    if (const char* keep = std::getenv("REFHOST_PICTURE"))
-        std::filesystem::copy_file(picture, keep,
-                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 } // namespace
