@@ -117,10 +117,13 @@ void TQtFormBackend::BuildWindow(const TFormDescriptor& layout) {
         FWindow->resize(layout.ClientWidth, layout.ClientHeight);
     }
     // Layouts are designed for a narrow face; where it is missing, a condensed face keeps the
-    // designed text widths closer than the platform's ordinary sans serif would.
+    // designed text widths closer than the platform's ordinary sans serif would. The names are
+    // copied into Qt's own memory: Qt keeps a font's families in its process-wide font cache,
+    // which outlives this module when the host unloads the plug-in (a literal's text would
+    // stay behind in the cache, pointing into the unloaded module).
     QFont font;
-    font.setFamilies({ToQString(layout.FontName), QStringLiteral("DejaVu Sans Condensed"),
-                      QStringLiteral("Liberation Sans Narrow")});
+    font.setFamilies({ToQString(layout.FontName), QString::fromLatin1("DejaVu Sans Condensed"),
+                      QString::fromLatin1("Liberation Sans Narrow")});
     if (layout.FontHeight > 0)
         font.setPixelSize(layout.FontHeight);
     FWindow->setFont(font);

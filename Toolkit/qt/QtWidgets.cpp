@@ -102,7 +102,7 @@ void TSegmentBar::paintEvent(QPaintEvent* event) {
 TDateEdit::TDateEdit(QWidget* parent) : QDateEdit(parent) {
     setMinimumDate(FirstDate());
     // Blank, yet not empty: an empty special text would not be used at all.
-    setSpecialValueText(QStringLiteral(" "));
+    setSpecialValueText(QString::fromLatin1(" ")); // Qt's memory, not the module's (QtForm.cpp)
     SetEmpty();
 }
 
