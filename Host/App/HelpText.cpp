@@ -76,7 +76,7 @@ line of --password-file FILE or, without that option, asked for on the terminal.
   --screenshot PNG       save a picture of the dialog after the run
   --verbose              print the host's traces too: journal lines and host commands
   --app-dir DIR          the application folder (the TLS library files, curl-ca-bundle.crt)
-  --download-dir DIR     the download folder (the error log, the journal)
+  --download-dir DIR     the download folder (the error log, the kept report, the journal)
   --settings FILE        the settings file
   --journal FILE         the journal (default: refhost.log in the download folder)
 
