@@ -119,10 +119,6 @@ TEST_F(ReconciliationTest, ClearStepWithoutCountOrExecution) {
 }
 
 TEST_F(ReconciliationTest, FullUpdateOfAnUnmarkedConfirmedQso) {
-    // The QSO holds no grid square.
-    FHost.FMatches = [](const std::string& condition) {
-        return condition.find("GRIDSQUARE") == std::string::npos;
-    };
     Reconcile(Record("N0CALL", "20M", "SSB", "20180630", "123456",
                      Field("IOTA", "EU-005") + Field("GRIDSQUARE", "JO01") +
                          Field("QSL_RCVD", "Y") + Field("QSLRDATE", "20180704")));
@@ -222,9 +218,6 @@ TEST_F(ReconciliationTest, SecondRecordForOneQsoFindsItMarked) {
     FHost.FExecutes = [&](const std::string& statement) {
         marked = marked || statement.find("LOTWSENT=TRUE") != std::string::npos;
         return true;
-    };
-    FHost.FMatches = [](const std::string& condition) {
-        return condition.find("GRIDSQUARE") == std::string::npos;
     };
     Reconcile(Record("K1A", "40M", "CW", "20180630", "123456"));
     Reconcile(Record("K1A", "40M", "CW", "20180630", "123500", Field("GRIDSQUARE", "FN42")));

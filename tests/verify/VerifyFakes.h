@@ -40,9 +40,11 @@ class TRecordingHost {
 public:
     explicit TRecordingHost(TEvents& events);
 
-    // A QSO matches a record when this returns true for the match condition.
-    std::function<bool(const std::string& condition)> FMatches = [](const std::string&) {
-        return true;
+    // A QSO matches a record when this returns true for the match condition. By default every
+    // condition finds a QSO, which holds no grid square: a lower bound on GRIDSQUARE finds none.
+    std::function<bool(const std::string& condition)> FMatches = [](const std::string& condition) {
+        return condition.find("<GRIDSQUARE") == std::string::npos &&
+               condition.find("<=GRIDSQUARE") == std::string::npos;
     };
     // The matching QSO's LOTWSENT (nullopt: the host reports no value).
     std::function<std::optional<bool>(const std::string& condition)> FMarked =
