@@ -120,9 +120,10 @@ void THostWindow::BuildMenus() {
     FPlugins = menuBar()->addMenu(QStringLiteral("&Plugins"));
 }
 
-void THostWindow::SetRunFiles(std::string downloadFolder, const std::string& pluginFileName) {
-    FDownloadFolder = std::move(downloadFolder);
-    FErrorLogName = ErrorLogName(pluginFileName);
+void THostWindow::SetRunFiles(const std::string& errorLogPath) {
+    const std::filesystem::path errorLog(errorLogPath);
+    FDownloadFolder = errorLog.parent_path().string();
+    FErrorLogName = errorLog.filename().string();
 }
 
 HWND THostWindow::Handle() {

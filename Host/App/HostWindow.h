@@ -56,9 +56,9 @@ public:
     HICON SmallIcon() const { return FSmallIcon; }
     HICON LargeIcon() const { return FLargeIcon; }
 
-    // Where a verification leaves its files: the download folder, and the plug-in's file name
-    // (which names its error log).
-    void SetRunFiles(std::string downloadFolder, const std::string& pluginFileName);
+    // Where a verification leaves its files: the plug-in's error log in the download folder,
+    // beside which it keeps the report.
+    void SetRunFiles(const std::string& errorLogPath);
     // The menu to show; rebuilt by RebuildMenu().
     void SetMenuSource(THostMenu* menu) { FMenuSource = menu; }
     void RebuildMenu();

@@ -205,10 +205,6 @@ std::vector<TQsoRecord> TMissingRecords::Qsos() const {
     return qsos;
 }
 
-std::string ErrorLogName(const std::string& pluginFileName) {
-    return fs::path(pluginFileName).replace_extension(".err").string();
-}
-
 TMissingRecords ReadMissingRecords(const std::string& downloadFolder,
                                    const std::string& errorLogName, const TRunSpan& run,
                                    const std::u16string& logKey) {

@@ -54,9 +54,6 @@ struct TRunSpan {
     std::filesystem::file_time_type Ended;
 };
 
-// The error log's file name for the plug-in file `pluginFileName` ("Corvane.ext").
-std::string ErrorLogName(const std::string& pluginFileName);
-
 // The records of the run `run` that found no QSO, for the log `logKey`, from the files of
 // `downloadFolder`. A file that cannot be read counts as missing.
 TMissingRecords ReadMissingRecords(const std::string& downloadFolder,

@@ -113,7 +113,7 @@ TSession::TSession(TSessionPlan plan, TSessionEvents& events, TLogListing listin
     FLogbook = std::make_unique<TLogbook>(plan.LogbookPath, plan.PageCacheKiB);
     FWindow = std::make_unique<THostWindow>(
         *FLogbook, Text(plan.LogKey), QString::fromStdString(plan.LogName), listing, FSettingsPath);
-    FWindow->SetRunFiles(plan.DownloadDir, std::filesystem::path(FPluginPath).filename().string());
+    FWindow->SetRunFiles(FErrorLogPath);
     TRefHostSetup& setup = plan.Host;
     setup.ApplicationHandle = [window = FWindow.get()] {
         return window->Handle();
